@@ -1,0 +1,52 @@
+// The plasma data file: its name, its layout and the two writers that put bytes into it.
+//
+//   section    offset  length  items                          item
+//   movement        0   40000  10000 movement records        lead, offset: signed words
+//   palette     40000    3072   1024 palette entries         red, green, blue: bytes 0..62
+//   random      43072   65536  32768 random values           rval: word 0..32767
+//
+// No header, no padding, no trailer. A word is 16 bits, low byte first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace datafile {
+
+constexpr char name[] = "YUXSPLASM.DAT";
+
+constexpr std::size_t word_size = 2;
+constexpr std::size_t byte_size = 1;
+
+constexpr std::size_t movement_records = 10000;
+constexpr std::size_t movement_record_size = 2 * word_size;
+constexpr std::size_t palette_entries = 1024;
+constexpr std::size_t palette_entry_size = 3 * byte_size;
+constexpr std::size_t random_values = 32768;
+constexpr std::size_t random_value_size = word_size;
+
+constexpr std::size_t movement_offset = 0;
+constexpr std::size_t movement_length = movement_records * movement_record_size;
+constexpr std::size_t palette_offset = movement_offset + movement_length;
+constexpr std::size_t palette_length = palette_entries * palette_entry_size;
+constexpr std::size_t random_offset = palette_offset + palette_length;
+constexpr std::size_t random_length = random_values * random_value_size;
+constexpr std::size_t file_size = random_offset + random_length;
+
+static_assert(palette_offset == 40000 && random_offset == 43072 && file_size == 108608,
+              "the layout is fixed: readers of the file depend on every offset");
+
+// Writes one byte unchanged.
+void put_byte(std::FILE* fp, std::uint8_t byte);
+
+// Writes the low 16 bits of a value as a two's complement word, low byte first.
+void put_word(std::FILE* fp, std::int32_t word);
+
+// Reads the word at the start of two bytes, low byte first, as a signed value.
+std::int16_t signed_word(const unsigned char* bytes);
+
+// Reads the word at the start of two bytes, low byte first, as an unsigned value.
+std::uint16_t unsigned_word(const unsigned char* bytes);
+
+}  // namespace datafile

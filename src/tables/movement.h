@@ -1,0 +1,33 @@
+// The movement table: where the two points of the plasma stand at each step.
+#pragma once
+
+#include <cstdint>
+
+#include "tables/real.h"
+
+namespace tables {
+
+// One step: the leading point's grid offset and the second point's offset from it.
+struct movement_record {
+    std::int16_t lead;
+    std::int16_t offset;
+};
+
+// The width of the grid the points move on.
+constexpr int grid_width = 320;
+
+// The four values of one step just before each is truncated to a whole number.
+struct movement_reals {
+    real r1;      // leading row
+    real lead;    // leading grid offset
+    real r2;      // second row
+    real offset;  // second grid offset minus lead
+};
+
+// The values of step count before their truncations.
+movement_reals movement_values(std::uint32_t count);
+
+// The movement record of step count.
+movement_record movement(std::uint32_t count);
+
+}  // namespace tables

@@ -1,0 +1,30 @@
+// The colour palette: 1024 entries whose components drift along slow sine waves.
+#pragma once
+
+#include <cstdint>
+
+#include "tables/real.h"
+
+namespace tables {
+
+// One palette entry; each component is on the six-bit scale 0..62.
+struct palette_entry {
+    std::uint8_t red;
+    std::uint8_t green;
+    std::uint8_t blue;
+};
+
+// The three components of one entry just before each is truncated to a whole number.
+struct palette_reals {
+    real red;
+    real green;
+    real blue;
+};
+
+// The components of entry i before their truncations.
+palette_reals palette_values(std::int16_t i);
+
+// Palette entry i.
+palette_entry palette(std::int16_t i);
+
+}  // namespace tables
