@@ -1,0 +1,228 @@
+// The real program, run in a fresh temporary folder: its file, its console and its status.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "datafile/datafile.h"
+#include "tables/movement.h"
+#include "tables/palette.h"
+#include "tables/random.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string bar = "==========\b\b\b\b\b\b\b\b\b\b";
+const std::string marks = ">>>>>>>>>>";
+const std::string banner = "\nYux's Plasma Data Generation (yuxplasm)\n\n";
+const std::string phases = "\n\tGenerating Movement Pointers \t" + bar + marks +
+                           "\n\tGenerating Color Palette \t" + bar + marks +
+                           "\n\tAnd now, Random Values \t\t" + bar + marks;
+const std::string farewell = "\nNow, that wasn't so bad ...  was it?\n";
+
+struct outcome {
+    int status;
+    std::string console;
+    std::time_t started, ended;  // the clock read just before and just after the run
+};
+
+std::string read_all(int fd) {
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0) text.append(buf, static_cast<std::size_t>(n));
+        else if (n < 0 && errno == EINTR) continue;
+        else return text;  // end of file, or EIO once a terminal's last user has gone
+    }
+}
+
+// Runs the program in dir with its standard output on the given descriptor's other end.
+outcome run_program(const fs::path& dir, int child_out, int parent_in,
+                    const std::vector<std::string>& args, bool own_terminal) {
+    std::vector<char*> argv{const_cast<char*>(YUXPLASM_BIN)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    outcome out{};
+    out.started = std::time(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (own_terminal) setsid();
+        if (chdir(dir.c_str()) != 0 || dup2(child_out, STDOUT_FILENO) < 0) _exit(127);
+        close(parent_in);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(child_out);
+    out.console = read_all(parent_in);
+    close(parent_in);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    out.ended = std::time(nullptr);
+    out.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    return out;
+}
+
+outcome run_through_pipe(const fs::path& dir, const std::vector<std::string>& args = {}) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    return run_program(dir, fds[1], fds[0], args, false);
+}
+
+// Standard output on a pseudo-terminal in raw mode, so that line feeds are not turned into
+// carriage return and line feed on the way.
+outcome run_on_terminal(const fs::path& dir) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return {-2, "", 0, 0};
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    termios raw{};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    return run_program(dir, slave, master, {}, true);
+}
+
+std::vector<unsigned char> file_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class run_test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "yuxplasm-run-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        datafile = dir / datafile::name;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path dir, datafile;
+};
+
+// The movement and palette sections hold exactly the tables' records and entries.
+void expect_fixed_sections(const std::vector<unsigned char>& file) {
+    ASSERT_GE(file.size(), datafile::random_offset);
+    for (std::uint32_t count = 0; count < datafile::movement_records; ++count) {
+        const unsigned char* at = &file[datafile::movement_offset + count * 4];
+        const tables::movement_record r = tables::movement(count);
+        ASSERT_EQ(datafile::signed_word(at), r.lead) << "record " << count;
+        ASSERT_EQ(datafile::signed_word(at + 2), r.offset) << "record " << count;
+    }
+    for (int i = 0; i < static_cast<int>(datafile::palette_entries); ++i) {
+        const unsigned char* at = &file[datafile::palette_offset + static_cast<std::size_t>(i) * 3];
+        const tables::palette_entry e = tables::palette(static_cast<std::int16_t>(i));
+        ASSERT_EQ(at[0], e.red) << "entry " << i;
+        ASSERT_EQ(at[1], e.green) << "entry " << i;
+        ASSERT_EQ(at[2], e.blue) << "entry " << i;
+    }
+}
+
+bool random_section_follows_seed(const std::vector<unsigned char>& file, std::uint16_t seed) {
+    std::uint32_t state = seed;
+    for (std::size_t k = 0; k < datafile::random_values; ++k)
+        if (datafile::unsigned_word(&file[datafile::random_offset + 2 * k]) !=
+            tables::next_random(state))
+            return false;
+    return true;
+}
+
+// The random section is the generator's stream for a seed the clock may have read.
+void expect_random_section_from_clock(const std::vector<unsigned char>& file, const outcome& run) {
+    ASSERT_EQ(file.size(), datafile::file_size);
+    for (std::size_t k = datafile::random_offset + 1; k < file.size(); k += 2)
+        ASSERT_LE(file[k], 0x7F) << "high byte of a random value at offset " << k;
+    bool matched = false;
+    for (std::time_t t = run.started; t <= run.ended && !matched; ++t)
+        matched = random_section_follows_seed(file, tables::clock_seed(t));
+    EXPECT_TRUE(matched) << "no seed of the clock between " << run.started << " and "
+                         << run.ended << " gives this random section";
+}
+
+}  // namespace
+
+TEST_F(run_test, complete_run_writes_every_section_and_says_farewell) {
+    const outcome run = run_through_pipe(dir);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, banner + phases + farewell);
+
+    const auto file = file_bytes(datafile);
+    ASSERT_EQ(file.size(), 108608u);
+    const std::vector<unsigned char> first_record(file.begin(), file.begin() + 4);
+    EXPECT_EQ(first_record, (std::vector<unsigned char>{0xF7, 0x3E, 0x05, 0x3D}));
+    const std::vector<unsigned char> first_entry(file.begin() + 40000, file.begin() + 40003);
+    EXPECT_EQ(first_entry, (std::vector<unsigned char>{0x1F, 0x1F, 0x1F}));
+    expect_fixed_sections(file);
+    expect_random_section_from_clock(file, run);
+}
+
+TEST_F(run_test, terminal_gets_the_same_characters_as_a_pipe) {
+    const outcome run = run_on_terminal(dir);
+    if (run.status == -2) GTEST_SKIP() << "no pseudo-terminal available here";
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, banner + phases + farewell);
+    expect_random_section_from_clock(file_bytes(datafile), run);
+}
+
+TEST_F(run_test, longer_existing_file_is_replaced) {
+    std::ofstream(datafile, std::ios::binary) << std::string(200000, '\xAA');
+    const outcome run = run_through_pipe(dir);
+    EXPECT_EQ(run.status, 0);
+    const auto file = file_bytes(datafile);
+    EXPECT_EQ(file.size(), 108608u);
+    expect_fixed_sections(file);
+    expect_random_section_from_clock(file, run);
+}
+
+// Only the random section depends on the run: arguments are ignored.
+TEST_F(run_test, runs_with_and_without_arguments_agree_but_for_the_random_section) {
+    const outcome plain = run_through_pipe(dir);
+    const auto first = file_bytes(datafile);
+    const outcome with_args = run_through_pipe(dir, {"--help", "-o", "other.dat", "x y"});
+    const auto second = file_bytes(datafile);
+
+    EXPECT_EQ(with_args.status, plain.status);
+    EXPECT_EQ(with_args.console, plain.console);
+    EXPECT_FALSE(fs::exists(dir / "other.dat"));
+    ASSERT_EQ(first.size(), 108608u);
+    ASSERT_EQ(second.size(), 108608u);
+    EXPECT_TRUE(std::equal(first.begin(), first.begin() + 43072, second.begin()));
+    expect_random_section_from_clock(second, with_args);
+}
+
+TEST_F(run_test, file_that_cannot_be_opened_ends_the_run_after_the_banner) {
+    // A directory in the file's place cannot be opened for writing, not even by root.
+    fs::create_directory(datafile);
+    std::ofstream(datafile / "keep") << "kept";
+
+    const outcome run = run_through_pipe(dir);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.console, banner + "\aCant open output file YUXSPLASM.DAT\n");
+    EXPECT_TRUE(fs::is_directory(datafile));
+    EXPECT_EQ(std::distance(fs::directory_iterator(datafile), fs::directory_iterator()), 1);
+    EXPECT_EQ(file_bytes(datafile / "keep"), (std::vector<unsigned char>{'k', 'e', 'p', 't'}));
+}
+
+TEST_F(run_test, failed_writes_are_reported_instead_of_the_farewell) {
+    // Every write to /dev/full fails with "no space left", as on a full disk.
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "/dev/full is not available here";
+    fs::create_symlink("/dev/full", datafile);
+
+    const outcome run = run_through_pipe(dir);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.console, banner + phases + "\aCant write output file YUXSPLASM.DAT\n");
+}
