@@ -1,19 +1,7 @@
-// The byte and word writers of the plasma data file, and the word readers that undo them.
+// The word readers of the plasma data file: the writers, undone.
 #include "datafile/datafile.h"
 
 namespace datafile {
-
-// Every byte of the file goes through here. The results are not checked one by one:
-// the stream keeps its error flag, and the run tests it once when it closes the file.
-void put_byte(std::FILE* fp, std::uint8_t byte) {
-    std::putc(byte, fp);
-}
-
-void put_word(std::FILE* fp, std::int32_t word) {
-    auto bits = static_cast<std::uint32_t>(word);
-    put_byte(fp, static_cast<std::uint8_t>(bits & 0xFFu));
-    put_byte(fp, static_cast<std::uint8_t>((bits >> 8) & 0xFFu));
-}
 
 std::uint16_t unsigned_word(const unsigned char* bytes) {
     return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));

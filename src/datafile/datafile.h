@@ -37,11 +37,25 @@ constexpr std::size_t file_size = random_offset + random_length;
 static_assert(palette_offset == 40000 && random_offset == 43072 && file_size == 108608,
               "the layout is fixed: readers of the file depend on every offset");
 
-// Writes one byte unchanged.
-void put_byte(std::FILE* fp, std::uint8_t byte);
+// Writes one byte unchanged. Every byte of the file goes through here. The results are not
+// checked one by one: the stream keeps its error flag, and the run tests it once when it
+// closes the file. The stream has one writer, so it is not locked for each byte.
+inline void put_byte(std::FILE* fp, std::uint8_t byte) {
+#if defined(_WIN32)
+    _putc_nolock(byte, fp);
+#elif defined(_POSIX_C_SOURCE) || defined(__unix__) || defined(__APPLE__)
+    putc_unlocked(byte, fp);
+#else
+    std::putc(byte, fp);
+#endif
+}
 
 // Writes the low 16 bits of a value as a two's complement word, low byte first.
-void put_word(std::FILE* fp, std::int32_t word);
+inline void put_word(std::FILE* fp, std::int32_t word) {
+    const auto bits = static_cast<std::uint32_t>(word);
+    put_byte(fp, static_cast<std::uint8_t>(bits & 0xFFu));
+    put_byte(fp, static_cast<std::uint8_t>((bits >> 8) & 0xFFu));
+}
 
 // Reads the word at the start of two bytes, low byte first, as a signed value.
 std::int16_t signed_word(const unsigned char* bytes);
