@@ -1,22 +1,16 @@
 // The real program, run in a fresh temporary folder: its file, its console and its status.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "datafile/datafile.h"
+#include "process.h"
 #include "tables/movement.h"
 #include "tables/palette.h"
 #include "tables/random.h"
@@ -33,85 +27,15 @@ const std::string phases = "\n\tGenerating Movement Pointers \t" + bar + marks +
                            "\n\tAnd now, Random Values \t\t" + bar + marks;
 const std::string farewell = "\nNow, that wasn't so bad ...  was it?\n";
 
-struct outcome {
-    int status;
-    std::string console;
-    std::time_t started, ended;  // the clock read just before and just after the run
-};
-
-std::string read_all(int fd) {
-    std::string text;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n > 0) text.append(buf, static_cast<std::size_t>(n));
-        else if (n < 0 && errno == EINTR) continue;
-        else return text;  // end of file, or EIO once a terminal's last user has gone
-    }
-}
-
-// Runs the program in dir with its standard output on the given descriptor's other end.
-outcome run_program(const fs::path& dir, int child_out, int parent_in,
-                    const std::vector<std::string>& args, bool own_terminal) {
-    std::vector<char*> argv{const_cast<char*>(YUXPLASM_BIN)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-
-    outcome out{};
-    out.started = std::time(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (own_terminal) setsid();
-        if (chdir(dir.c_str()) != 0 || dup2(child_out, STDOUT_FILENO) < 0) _exit(127);
-        close(parent_in);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(child_out);
-    out.console = read_all(parent_in);
-    close(parent_in);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    out.ended = std::time(nullptr);
-    out.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    return out;
-}
-
-outcome run_through_pipe(const fs::path& dir, const std::vector<std::string>& args = {}) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    return run_program(dir, fds[1], fds[0], args, false);
-}
-
-// Standard output on a pseudo-terminal in raw mode, so that line feeds are not turned into
-// carriage return and line feed on the way.
-outcome run_on_terminal(const fs::path& dir) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return {-2, "", 0, 0};
-    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-    termios raw{};
-    tcgetattr(slave, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(slave, TCSANOW, &raw);
-    return run_program(dir, slave, master, {}, true);
-}
-
-std::vector<unsigned char> file_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+outcome run_generator(const fs::path& dir, const std::vector<std::string>& args = {}) {
+    return run_program(YUXPLASM_BIN, dir, args);
 }
 
 class run_test : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "yuxplasm-run-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        datafile = dir / datafile::name;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    fs::path dir, datafile;
+    temp_folder folder;
+    const fs::path dir = folder.path();
+    const fs::path datafile = dir / datafile::name;
 };
 
 // The movement and palette sections hold exactly the tables' records and entries.
@@ -156,9 +80,10 @@ void expect_random_section_from_clock(const std::vector<unsigned char>& file, co
 }  // namespace
 
 TEST_F(run_test, complete_run_writes_every_section_and_says_farewell) {
-    const outcome run = run_through_pipe(dir);
+    const outcome run = run_generator(dir);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.console, banner + phases + farewell);
+    EXPECT_EQ(run.out, banner + phases + farewell);
+    EXPECT_EQ(run.err, "");
 
     const auto file = file_bytes(datafile);
     ASSERT_EQ(file.size(), 108608u);
@@ -171,16 +96,16 @@ TEST_F(run_test, complete_run_writes_every_section_and_says_farewell) {
 }
 
 TEST_F(run_test, terminal_gets_the_same_characters_as_a_pipe) {
-    const outcome run = run_on_terminal(dir);
-    if (run.status == -2) GTEST_SKIP() << "no pseudo-terminal available here";
+    outcome run;
+    if (!run_on_terminal(YUXPLASM_BIN, dir, run)) GTEST_SKIP() << "no pseudo-terminal available here";
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.console, banner + phases + farewell);
+    EXPECT_EQ(run.out, banner + phases + farewell);
     expect_random_section_from_clock(file_bytes(datafile), run);
 }
 
 TEST_F(run_test, longer_existing_file_is_replaced) {
     std::ofstream(datafile, std::ios::binary) << std::string(200000, '\xAA');
-    const outcome run = run_through_pipe(dir);
+    const outcome run = run_generator(dir);
     EXPECT_EQ(run.status, 0);
     const auto file = file_bytes(datafile);
     EXPECT_EQ(file.size(), 108608u);
@@ -190,13 +115,13 @@ TEST_F(run_test, longer_existing_file_is_replaced) {
 
 // Only the random section depends on the run: arguments are ignored.
 TEST_F(run_test, runs_with_and_without_arguments_agree_but_for_the_random_section) {
-    const outcome plain = run_through_pipe(dir);
+    const outcome plain = run_generator(dir);
     const auto first = file_bytes(datafile);
-    const outcome with_args = run_through_pipe(dir, {"--help", "-o", "other.dat", "x y"});
+    const outcome with_args = run_generator(dir, {"--help", "-o", "other.dat", "x y"});
     const auto second = file_bytes(datafile);
 
     EXPECT_EQ(with_args.status, plain.status);
-    EXPECT_EQ(with_args.console, plain.console);
+    EXPECT_EQ(with_args.out, plain.out);
     EXPECT_FALSE(fs::exists(dir / "other.dat"));
     ASSERT_EQ(first.size(), 108608u);
     ASSERT_EQ(second.size(), 108608u);
@@ -209,9 +134,9 @@ TEST_F(run_test, file_that_cannot_be_opened_ends_the_run_after_the_banner) {
     fs::create_directory(datafile);
     std::ofstream(datafile / "keep") << "kept";
 
-    const outcome run = run_through_pipe(dir);
+    const outcome run = run_generator(dir);
     EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.console, banner + "\aCant open output file YUXSPLASM.DAT\n");
+    EXPECT_EQ(run.out, banner + "\aCant open output file YUXSPLASM.DAT\n");
     EXPECT_TRUE(fs::is_directory(datafile));
     EXPECT_EQ(std::distance(fs::directory_iterator(datafile), fs::directory_iterator()), 1);
     EXPECT_EQ(file_bytes(datafile / "keep"), (std::vector<unsigned char>{'k', 'e', 'p', 't'}));
@@ -222,7 +147,7 @@ TEST_F(run_test, failed_writes_are_reported_instead_of_the_farewell) {
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "/dev/full is not available here";
     fs::create_symlink("/dev/full", datafile);
 
-    const outcome run = run_through_pipe(dir);
+    const outcome run = run_generator(dir);
     EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.console, banner + phases + "\aCant write output file YUXSPLASM.DAT\n");
+    EXPECT_EQ(run.out, banner + phases + "\aCant write output file YUXSPLASM.DAT\n");
 }

@@ -29,14 +29,6 @@ void set_console_buffering() {
     if (isatty(fileno(stdout))) std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
-// Flushes and closes the data file; false when any write or the close itself failed,
-// for then the file on disk is incomplete.
-bool close_datafile(std::FILE* fp) {
-    const bool written = std::fflush(fp) == 0 && !std::ferror(fp);
-    const bool closed = std::fclose(fp) == 0;
-    return written && closed;
-}
-
 }  // namespace
 
 int run() {
@@ -53,7 +45,7 @@ int run() {
     write_palette(fp);
     write_random(fp, tables::clock_seed(std::time(nullptr)));
 
-    if (!close_datafile(fp)) {
+    if (!datafile::close_written(fp)) {
         std::printf("\aCant write output file %s\n", datafile::name);
         return failure_status;
     }

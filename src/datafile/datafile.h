@@ -57,6 +57,10 @@ inline void put_word(std::FILE* fp, std::int32_t word) {
     put_byte(fp, static_cast<std::uint8_t>((bits >> 8) & 0xFFu));
 }
 
+// Flushes and closes a file written through the writers above; false when any write or
+// the close itself failed, for then what is on disk is incomplete.
+bool close_written(std::FILE* fp);
+
 // Reads the word at the start of two bytes, low byte first, as a signed value.
 std::int16_t signed_word(const unsigned char* bytes);
 

@@ -10,8 +10,8 @@ namespace {
 // sin(i / first) * sin(i / second) * 31 + 31. The product of the two sines lies in -1..1,
 // so the component lies in 0..62 and its truncation always rounds down.
 real component(real i, int first, int second) {
-    const real a = std::sin(wave_arg(i, first));
-    const real b = std::sin(wave_arg(i, second));
+    const real a = static_cast<real>(std::sin(wave_arg(i, first)));
+    const real b = static_cast<real>(std::sin(wave_arg(i, second)));
     return a * b * 31 + 31;
 }
 

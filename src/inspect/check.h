@@ -1,0 +1,50 @@
+// Checking a data file against the generator: its size, its tables, its random seed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+
+namespace inspect {
+
+// The items of one section that differ from the generator's, and the first of them.
+struct mismatch {
+    std::size_t count = 0;
+    std::size_t item = 0;
+    const char* field = "";
+    long expected = 0;
+    long found = 0;
+};
+
+// What a check found in a buffer that should hold a whole data file.
+struct findings {
+    bool size_ok = false;
+    mismatch movement;
+    mismatch palette;
+    std::size_t random_too_large = 0;  // values above 32767
+    std::size_t first_too_large = 0;
+    unsigned first_too_large_value = 0;
+    std::optional<std::uint16_t> seed;  // the seed whose stream the random section is
+};
+
+// Checks size bytes of data. The sections are only looked at when the size is right.
+findings check(const unsigned char* data, std::size_t size);
+
+// Whether the findings are those of a file the generator wrote.
+bool is_valid(const findings& found);
+
+// The seed whose generator stream the 65536-byte random section holds, if any.
+std::optional<std::uint16_t> find_seed(const unsigned char* random_section);
+
+// The latest second at or before modified whose low 16 bits are seed: when the clock was
+// most likely read for the random section.
+std::time_t likely_generation_time(std::time_t modified, std::uint16_t seed);
+
+// The report printed for a file: name, its whole size on disk, the findings, and the
+// file's modification time when it is known.
+std::string report(const std::string& name, std::uintmax_t file_size, const findings& found,
+                   std::optional<std::time_t> modified);
+
+}  // namespace inspect

@@ -1,0 +1,65 @@
+// The GIMP palette and the C header exports.
+#include "inspect/export.h"
+
+#include <cstdio>
+
+#include "datafile/datafile.h"
+
+namespace inspect {
+
+namespace {
+
+const unsigned char* palette_entry(const unsigned char* data, std::size_t k) {
+    return data + datafile::palette_offset + k * datafile::palette_entry_size;
+}
+
+}  // namespace
+
+bool write_gpl(const unsigned char* data, const std::string& path) {
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    if (!out) return false;
+    std::fputs("GIMP Palette\nName: YUXSPLASM\nColumns: 32\n#\n", out);
+    for (std::size_t k = 0; k < datafile::palette_entries; ++k) {
+        const unsigned char* e = palette_entry(data, k);
+        std::fprintf(out, "%3d %3d %3d\tentry %zu\n", eight_bit(e[0]), eight_bit(e[1]),
+                     eight_bit(e[2]), k);
+    }
+    return datafile::close_written(out);
+}
+
+bool write_c_header(const unsigned char* data, const std::string& path) {
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    if (!out) return false;
+    std::fprintf(out,
+                 "/* The tables of a YUXSPLASM.DAT file, for compiling in instead of loading.\n"
+                 "   Include it in one source file. Palette components are six-bit, 0..62. */\n"
+                 "#ifndef YUXSPLASM_TABLES_H\n#define YUXSPLASM_TABLES_H\n\n"
+                 "#include <stdint.h>\n\n"
+                 "enum {\n    yuxsplasm_movement_len = %zu,\n    yuxsplasm_palette_len = %zu,\n"
+                 "    yuxsplasm_random_len = %zu\n};\n\n",
+                 datafile::movement_records, datafile::palette_entries, datafile::random_values);
+
+    std::fputs("/* { lead, offset } per movement record */\n"
+               "static const int16_t yuxsplasm_movement[yuxsplasm_movement_len][2] = {\n", out);
+    for (std::size_t k = 0; k < datafile::movement_records; ++k) {
+        const unsigned char* at = data + datafile::movement_offset + k * datafile::movement_record_size;
+        std::fprintf(out, "    {%d, %d},\n", datafile::signed_word(at),
+                     datafile::signed_word(at + datafile::word_size));
+    }
+    std::fputs("};\n\n/* { red, green, blue } per palette entry */\n"
+               "static const uint8_t yuxsplasm_palette[yuxsplasm_palette_len][3] = {\n", out);
+    for (std::size_t k = 0; k < datafile::palette_entries; ++k) {
+        const unsigned char* e = palette_entry(data, k);
+        std::fprintf(out, "    {%d, %d, %d},\n", e[0], e[1], e[2]);
+    }
+    std::fputs("};\n\nstatic const uint16_t yuxsplasm_random[yuxsplasm_random_len] = {\n", out);
+    for (std::size_t k = 0; k < datafile::random_values; ++k) {
+        const unsigned char* at = data + datafile::random_offset + k * datafile::random_value_size;
+        std::fprintf(out, "%s%u,%s", k % 12 == 0 ? "    " : " ", datafile::unsigned_word(at),
+                     k % 12 == 11 || k + 1 == datafile::random_values ? "\n" : "");
+    }
+    std::fputs("};\n\n#endif /* YUXSPLASM_TABLES_H */\n", out);
+    return datafile::close_written(out);
+}
+
+}  // namespace inspect

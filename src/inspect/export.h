@@ -1,0 +1,40 @@
+// Exports of a data file's tables: a picture, a GIMP palette and a C header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace inspect {
+
+// A six-bit palette component on the eight-bit scale: 0 stays 0 and 63 becomes 255.
+constexpr std::uint8_t eight_bit(std::uint8_t six_bit) {
+    return static_cast<std::uint8_t>((six_bit << 2) | (six_bit >> 4));
+}
+
+// The picture's fixed layout, in pixels.
+namespace picture {
+constexpr int width = 1024;
+constexpr int height = 248;
+constexpr int palette_top = 0, palette_height = 32;    // entry k is column k
+constexpr int paths_left = 0, paths_top = 40;          // grid cell (row, column) is a
+constexpr int paths_scale = 2;                         // 2x2 block at (2 column, 40 + 2 row)
+constexpr int paths_width = 320 * paths_scale, paths_height = 100 * paths_scale;
+constexpr int random_left = 656, random_top = 40;      // value k at (656 + k % 256,
+constexpr int random_width = 256, random_height = 128; //            40 + k / 256)
+static_assert(paths_left + paths_width <= random_left && random_left + random_width <= width);
+static_assert(paths_top + paths_height <= height && random_top + random_height <= height);
+
+// Colours of the paths: the grid, the leading point, the second point, and a cell both visit.
+constexpr std::uint8_t grid_rgb[3] = {24, 24, 24};
+constexpr std::uint8_t lead_rgb[3] = {255, 96, 32};
+constexpr std::uint8_t second_rgb[3] = {32, 160, 255};
+constexpr std::uint8_t both_rgb[3] = {255, 255, 255};
+}  // namespace picture
+
+// Each writer takes the 108608 bytes of a data file and the path to write to, and returns
+// false when the output could not be written completely.
+bool write_png(const unsigned char* data, const std::string& path);
+bool write_gpl(const unsigned char* data, const std::string& path);
+bool write_c_header(const unsigned char* data, const std::string& path);
+
+}  // namespace inspect

@@ -1,0 +1,113 @@
+// The picture export: palette strip, the two points' paths and the random block, as a PNG.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <vector>
+
+#include "datafile/datafile.h"
+#include "inspect/export.h"
+#include "tables/movement.h"
+
+namespace inspect {
+
+namespace {
+
+using image = std::vector<std::uint8_t>;  // RGB rows of picture::width pixels
+
+void set_pixel(image& pixels, int x, int y, const std::uint8_t rgb[3]) {
+    std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * picture::width + static_cast<std::size_t>(x)) * 3];
+    p[0] = rgb[0];
+    p[1] = rgb[1];
+    p[2] = rgb[2];
+}
+
+void draw_palette(image& pixels, const unsigned char* data) {
+    for (int k = 0; k < static_cast<int>(datafile::palette_entries); ++k) {
+        const unsigned char* e = data + datafile::palette_offset + static_cast<std::size_t>(k) * 3;
+        const std::uint8_t rgb[3] = {eight_bit(e[0]), eight_bit(e[1]), eight_bit(e[2])};
+        for (int y = 0; y < picture::palette_height; ++y)
+            set_pixel(pixels, k, picture::palette_top + y, rgb);
+    }
+}
+
+// Marks the grid cell at a grid offset; cells off the 320 x 100 grid are left out.
+void mark_cell(image& pixels, std::vector<std::uint8_t>& visits, int grid_offset, std::uint8_t who) {
+    if (grid_offset < 0 || grid_offset >= tables::grid_width * 100) return;
+    std::uint8_t& seen = visits[static_cast<std::size_t>(grid_offset)];
+    seen |= who;
+    const std::uint8_t* rgb = seen == 3 ? picture::both_rgb : seen == 1 ? picture::lead_rgb
+                                                                        : picture::second_rgb;
+    const int x = picture::paths_left + grid_offset % tables::grid_width * picture::paths_scale;
+    const int y = picture::paths_top + grid_offset / tables::grid_width * picture::paths_scale;
+    for (int dy = 0; dy < picture::paths_scale; ++dy)
+        for (int dx = 0; dx < picture::paths_scale; ++dx) set_pixel(pixels, x + dx, y + dy, rgb);
+}
+
+void draw_paths(image& pixels, const unsigned char* data) {
+    for (int y = 0; y < picture::paths_height; ++y)
+        for (int x = 0; x < picture::paths_width; ++x)
+            set_pixel(pixels, picture::paths_left + x, picture::paths_top + y, picture::grid_rgb);
+    std::vector<std::uint8_t> visits(static_cast<std::size_t>(tables::grid_width) * 100, 0);
+    for (std::size_t k = 0; k < datafile::movement_records; ++k) {
+        const unsigned char* at = data + datafile::movement_offset + k * datafile::movement_record_size;
+        const int lead = datafile::signed_word(at);
+        const int offset = datafile::signed_word(at + datafile::word_size);
+        mark_cell(pixels, visits, lead, 1);
+        mark_cell(pixels, visits, lead + offset, 2);
+    }
+}
+
+// Each 15-bit value as a grey level: its top eight bits.
+void draw_random(image& pixels, const unsigned char* data) {
+    for (int k = 0; k < static_cast<int>(datafile::random_values); ++k) {
+        const unsigned value = datafile::unsigned_word(
+            data + datafile::random_offset + static_cast<std::size_t>(k) * datafile::random_value_size);
+        const auto grey = static_cast<std::uint8_t>((value >> 7) & 0xFFu);
+        const std::uint8_t rgb[3] = {grey, grey, grey};
+        set_pixel(pixels, picture::random_left + k % picture::random_width,
+                  picture::random_top + k / picture::random_width, rgb);
+    }
+}
+
+// libpng reports errors by jumping back here, so nothing that needs destroying lives
+// between setjmp and the end of this function.
+bool encode(std::FILE* out, const image& pixels) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    std::vector<png_bytep> rows(picture::height);
+    for (int y = 0; y < picture::height; ++y)
+        rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(&pixels[static_cast<std::size_t>(y) * picture::width * 3]);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, out);
+    png_set_IHDR(png, info, picture::width, picture::height, 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+bool write_png(const unsigned char* data, const std::string& path) {
+    image pixels(static_cast<std::size_t>(picture::width) * picture::height * 3, 0);
+    draw_palette(pixels, data);
+    draw_paths(pixels, data);
+    draw_random(pixels, data);
+
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    const bool encoded = encode(out, pixels);
+    return datafile::close_written(out) && encoded;
+}
+
+}  // namespace inspect

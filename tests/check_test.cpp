@@ -1,0 +1,71 @@
+// The inspector's checks on a buffer: seed recovery, generation time, colour scaling.
+#include "inspect/check.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "datafile/datafile.h"
+#include "inspect/export.h"
+#include "tables/random.h"
+
+namespace {
+
+std::vector<unsigned char> random_section(std::uint16_t seed) {
+    std::vector<unsigned char> bytes;
+    std::uint32_t state = seed;
+    for (std::size_t k = 0; k < datafile::random_values; ++k) {
+        const std::uint16_t value = tables::next_random(state);
+        bytes.push_back(static_cast<unsigned char>(value & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(value >> 8));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+TEST(check_test, finds_the_seed_of_any_random_section) {
+    for (int seed : {0, 1, 2, 12345, 65534, 65535}) {
+        const auto section = random_section(static_cast<std::uint16_t>(seed));
+        EXPECT_EQ(inspect::find_seed(section.data()), seed);
+    }
+    // One flipped bit in the middle: the first value still fits some seeds, the stream none.
+    auto damaged = random_section(777);
+    damaged[2 * 20000] ^= 1;
+    EXPECT_EQ(inspect::find_seed(damaged.data()), std::nullopt);
+}
+
+TEST(check_test, generation_time_is_the_latest_second_with_the_seed) {
+    struct {
+        std::time_t modified;
+        std::uint16_t seed;
+        std::time_t expected;
+    } const cases[] = {
+        {1765000000, static_cast<std::uint16_t>(1765000000 % 65536), 1765000000},
+        {1765000003, static_cast<std::uint16_t>(1765000000 % 65536), 1765000000},
+        {1765000000, static_cast<std::uint16_t>(1765000001 % 65536), 1765000001 - 65536},
+        {65536, 0, 65536},
+        {65535, 0, 0},
+        {100, 100, 100},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(inspect::likely_generation_time(c.modified, c.seed), c.expected)
+            << "modified " << c.modified << ", seed " << c.seed;
+}
+
+TEST(check_test, six_bit_components_scale_to_the_full_eight_bits) {
+    const int cases[][2] = {{0, 0}, {1, 4}, {16, 65}, {31, 125}, {32, 130}, {62, 251}, {63, 255}};
+    for (const auto& c : cases)
+        EXPECT_EQ(inspect::eight_bit(static_cast<std::uint8_t>(c[0])), c[1]) << c[0];
+}
+
+TEST(check_test, buffers_of_the_wrong_size_are_not_looked_into) {
+    const std::vector<unsigned char> zeros(datafile::file_size + 1, 0);
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, datafile::file_size - 1, datafile::file_size + 1}) {
+        const inspect::findings found = inspect::check(zeros.data(), size);
+        EXPECT_FALSE(found.size_ok) << size;
+        EXPECT_FALSE(inspect::is_valid(found)) << size;
+        EXPECT_NE(inspect::report("f", size, found, std::nullopt).find(std::to_string(size) + " bytes"),
+                  std::string::npos);
+    }
+}

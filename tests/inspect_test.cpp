@@ -1,0 +1,349 @@
+// yuxplasm-inspect on real files: a valid one, damaged ones, bad arguments, and exports.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "datafile/datafile.h"
+#include "inspect/export.h"
+#include "process.h"
+#include "tables/random.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The generator's output, made once for all tests, with the clock around its run.
+struct generated {
+    temp_folder folder;
+    outcome run;
+    std::vector<unsigned char> bytes;
+};
+
+const generated& valid_file() {
+    static const generated* made = [] {
+        auto* g = new generated;
+        g->run = run_program(YUXPLASM_BIN, g->folder.path());
+        g->bytes = file_bytes(g->folder.path() / datafile::name);
+        return g;
+    }();
+    return *made;
+}
+
+outcome run_inspector(const fs::path& dir, const std::vector<std::string>& args) {
+    return run_program(YUXPLASM_INSPECT_BIN, dir, args);
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::string iso_utc(std::time_t t) {
+    std::tm parts{};
+    gmtime_r(&t, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+// Keeps a test's input file for the fuzzer's starting corpus.
+void add_to_corpus(const std::string& name, const std::vector<unsigned char>& bytes) {
+    fs::create_directories(YUXPLASM_FUZZ_CORPUS);
+    write_bytes(fs::path(YUXPLASM_FUZZ_CORPUS) / name, bytes);
+}
+
+void set_word(std::vector<unsigned char>& bytes, std::size_t at, int value) {
+    bytes[at] = static_cast<unsigned char>(value & 0xFF);
+    bytes[at + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
+}
+
+}  // namespace
+
+TEST(inspect_test, generator_output_is_valid_with_the_seed_of_its_clock) {
+    const generated& g = valid_file();
+    ASSERT_EQ(g.run.status, 0);
+    add_to_corpus("valid", g.bytes);
+
+    const outcome r = run_inspector(g.folder.path(), {});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(contains(r.out, "YUXSPLASM.DAT: 108608 bytes\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "valid data file\n")) << r.out;
+    bool explained = false;
+    for (std::time_t t = g.run.started; t <= g.run.ended; ++t)
+        explained |= contains(r.out, "from seed " + std::to_string(tables::clock_seed(t)) + "\n") &&
+                     contains(r.out, "likely generated at " + iso_utc(t));
+    EXPECT_TRUE(explained) << "no second between " << g.run.started << " and " << g.run.ended
+                           << " gives this seed and time:\n" << r.out;
+}
+
+TEST(inspect_test, damaged_files_are_rejected_naming_the_fault) {
+    using edit = std::function<void(std::vector<unsigned char>&)>;
+    std::mt19937 noise(2024);
+    const struct {
+        const char* name;
+        edit damage;
+        std::vector<std::string> report;
+    } cases[] = {
+        {"empty", [](auto& b) { b.clear(); }, {"0 bytes, but a data file is exactly 108608 bytes"}},
+        {"truncated", [](auto& b) { b.pop_back(); }, {"108607 bytes"}},
+        {"one_byte_too_long", [](auto& b) { b.push_back(0); }, {"108609 bytes"}},
+        {"movement_offset", [](auto& b) { set_word(b, 15 * 4 + 2, -14); },
+         {"movement section: 1 of 10000 records differ; first: record 15, offset: expected -13, found -14"}},
+        {"movement_lead", [](auto& b) { set_word(b, 9999 * 4, 0); set_word(b, 9998 * 4 + 2, 1); },
+         {"movement section: 2 of 10000 records differ; first: record 9998, offset:"}},
+        {"palette_63", [](auto& b) { b[datafile::palette_offset + 100 * 3] = 63; },
+         {"palette section: 1 of 1024 entries differ; first: entry 100, red: expected 19, found 63"}},
+        {"random_top_bit", [](auto& b) { b[datafile::random_offset + 2 * 5 + 1] |= 0x80; },
+         {"random section: 1 of 32768 values above 32767; first: value 5 is"}},
+        {"random_reordered", [](auto& b) { std::swap(b[datafile::random_offset + 100], b[datafile::random_offset + 102]);
+                                           std::swap(b[datafile::random_offset + 101], b[datafile::random_offset + 103]); },
+         {"no seed from 0 to 65535 produces them"}},
+        {"random_bytes", [&noise](auto& b) { for (auto& x : b) x = static_cast<unsigned char>(noise()); },
+         {"records differ", "entries differ", "values above 32767"}},
+    };
+    const generated& g = valid_file();
+    temp_folder dir;
+    for (const auto& c : cases) {
+        std::vector<unsigned char> bytes = g.bytes;
+        c.damage(bytes);
+        add_to_corpus(c.name, bytes);
+        write_bytes(dir.path() / c.name, bytes);
+
+        const outcome r = run_inspector(dir.path(), {c.name});
+        EXPECT_EQ(r.status, 1) << c.name << "\n" << r.out << r.err;
+        EXPECT_TRUE(contains(r.out, "not a valid data file\n")) << c.name << "\n" << r.out;
+        for (const std::string& part : c.report)
+            EXPECT_TRUE(contains(r.out, part)) << c.name << ": no \"" << part << "\" in\n" << r.out;
+    }
+}
+
+TEST(inspect_test, huge_file_is_rejected_without_being_read_whole) {
+    temp_folder dir;
+    const fs::path huge = dir.path() / "huge.dat";
+    const std::uintmax_t size = std::uintmax_t{1} << 40;
+    std::ofstream(huge).close();
+    std::error_code failed;
+    fs::resize_file(huge, size, failed);
+    if (failed) GTEST_SKIP() << "this file system cannot hold a sparse 1 TiB file: " << failed.message();
+
+    const outcome r = run_inspector(dir.path(), {"huge.dat"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(contains(r.out, "huge.dat: 1099511627776 bytes, but a data file is exactly 108608 bytes"))
+        << r.out;
+    EXPECT_LE(r.ended - r.started, 5) << "a 1 TiB file must not be read through";
+}
+
+TEST(inspect_test, unreadable_files_exit_with_status_two) {
+    temp_folder dir;
+    fs::create_directory(dir.path() / "folder.dat");
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{}, "yuxplasm-inspect: YUXSPLASM.DAT: No such file or directory (run yuxplasm"},
+        {{"missing.dat"}, "yuxplasm-inspect: missing.dat: No such file or directory"},
+        {{"folder.dat"}, "yuxplasm-inspect: folder.dat: is a folder, not a data file"},
+    };
+    for (const auto& c : cases) {
+        const outcome r = run_inspector(dir.path(), c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_EQ(r.out, "") << c.message;
+        EXPECT_TRUE(contains(r.err, c.message)) << r.err;
+    }
+}
+
+TEST(inspect_test, file_without_read_permission_exits_with_status_two) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permission bits say";
+    temp_folder dir;
+    write_bytes(dir.path() / "locked.dat", valid_file().bytes);
+    fs::permissions(dir.path() / "locked.dat", fs::perms::none);
+    const outcome r = run_inspector(dir.path(), {"locked.dat"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(contains(r.err, "yuxplasm-inspect: locked.dat: Permission denied")) << r.err;
+}
+
+TEST(inspect_test, help_version_and_usage_errors) {
+    temp_folder dir;
+    const outcome help = run_inspector(dir.path(), {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: yuxplasm-inspect [--png OUT.png]", 0), 0u) << help.out;
+    EXPECT_TRUE(contains(help.out, "--c-header"));
+    EXPECT_EQ(help.err, "");
+
+    const outcome version = run_inspector(dir.path(), {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("yuxplasm-inspect ") + YUXPLASM_VERSION + "\n");
+
+    const std::vector<std::vector<std::string>> wrong = {
+        {"--bogus"}, {"-x", "file.dat"}, {"a.dat", "b.dat"}, {"--png"}, {"--gpl="}};
+    for (const auto& args : wrong) {
+        const outcome r = run_inspector(dir.path(), args);
+        EXPECT_EQ(r.status, 2) << args[0];
+        EXPECT_EQ(r.out, "") << args[0];
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(contains(r.err, "usage: yuxplasm-inspect")) << r.err;
+    }
+}
+
+namespace {
+
+struct png_picture {
+    png_uint_32 width = 0, height = 0;
+    std::vector<png_byte> rgb;
+    const png_byte* at(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 3]; }
+};
+
+bool read_png(const fs::path& path, png_picture& pic) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    pic.width = image.width;
+    pic.height = image.height;
+    pic.rgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, pic.rgb.data(), 0, nullptr) != 0;
+}
+
+std::vector<int> rgb_of(const std::uint8_t* p) { return {p[0], p[1], p[2]}; }
+
+}  // namespace
+
+TEST(inspect_test, exports_hold_the_values_of_the_file) {
+    const generated& g = valid_file();
+    temp_folder dir;
+    write_bytes(dir.path() / "plasma.dat", g.bytes);
+    const outcome r = run_inspector(dir.path(), {"--png", "out.png", "--gpl=out.gpl", "--c-header", "out.h", "plasma.dat"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const unsigned char* palette = &g.bytes[datafile::palette_offset];
+    const unsigned char* random = &g.bytes[datafile::random_offset];
+
+    // The picture: palette strip, paths on the grid, random block, where the layout puts them.
+    png_picture pic;
+    ASSERT_TRUE(read_png(dir.path() / "out.png", pic));
+    namespace p = inspect::picture;
+    ASSERT_EQ(pic.width, static_cast<png_uint_32>(p::width));
+    ASSERT_EQ(pic.height, static_cast<png_uint_32>(p::height));
+    for (int k : {0, 4, 100, 511, 1023})
+        for (int y : {p::palette_top, p::palette_top + p::palette_height - 1})
+            EXPECT_EQ(rgb_of(pic.at(k, y)),
+                      (std::vector<int>{inspect::eight_bit(palette[3 * k]), inspect::eight_bit(palette[3 * k + 1]),
+                                        inspect::eight_bit(palette[3 * k + 2])}))
+                << "palette entry " << k;
+    for (int k : {0, 1, 255, 256, 32767}) {
+        const int grey = datafile::unsigned_word(random + 2 * k) >> 7;
+        EXPECT_EQ(rgb_of(pic.at(p::random_left + k % 256, p::random_top + k / 256)),
+                  (std::vector<int>{grey, grey, grey}))
+            << "random value " << k;
+    }
+    // Record 0: lead 16119 is row 50, column 119; the second point is row 99, column 60.
+    const auto lead_cell = rgb_of(pic.at(p::paths_left + 119 * 2, p::paths_top + 50 * 2));
+    EXPECT_TRUE(lead_cell == rgb_of(p::lead_rgb) || lead_cell == rgb_of(p::both_rgb));
+    const auto second_cell = rgb_of(pic.at(p::paths_left + 60 * 2 + 1, p::paths_top + 99 * 2 + 1));
+    EXPECT_TRUE(second_cell == rgb_of(p::second_rgb) || second_cell == rgb_of(p::both_rgb));
+    EXPECT_EQ(rgb_of(pic.at(p::paths_left + 300 * 2, p::paths_top + 50 * 2)), rgb_of(p::grid_rgb));
+
+    // The GIMP palette, line by line.
+    std::ifstream gpl(dir.path() / "out.gpl");
+    std::string line;
+    std::getline(gpl, line);
+    EXPECT_EQ(line, "GIMP Palette");
+    std::getline(gpl, line);
+    EXPECT_EQ(line.rfind("Name: ", 0), 0u) << line;
+    std::getline(gpl, line);
+    EXPECT_EQ(line.rfind("Columns: ", 0), 0u) << line;
+    int entries = 0;
+    while (std::getline(gpl, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        int red = -1, green = -1, blue = -1;
+        fields >> red >> green >> blue;
+        ASSERT_LT(entries, 1024);
+        EXPECT_EQ((std::vector<int>{red, green, blue}),
+                  (std::vector<int>{inspect::eight_bit(palette[3 * entries]),
+                                    inspect::eight_bit(palette[3 * entries + 1]),
+                                    inspect::eight_bit(palette[3 * entries + 2])}))
+            << "entry " << entries << ": " << line;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1024);
+
+    // The C header, compiled as C and as C++ into a program that writes the tables back out
+    // in the file's own layout: the result must be the file, byte for byte.
+    std::ofstream(dir.path() / "dump.c") << R"(#include <stdio.h>
+#include "out.h"
+static void word(FILE* f, unsigned v) { putc((int)(v & 0xFF), f); putc((int)((v >> 8) & 0xFF), f); }
+int main(void) {
+    int k;
+    FILE* f = fopen("dumped.dat", "wb");
+    if (!f) return 1;
+    for (k = 0; k < yuxsplasm_movement_len; ++k) {
+        word(f, (unsigned)(uint16_t)yuxsplasm_movement[k][0]);
+        word(f, (unsigned)(uint16_t)yuxsplasm_movement[k][1]);
+    }
+    for (k = 0; k < yuxsplasm_palette_len; ++k) {
+        putc(yuxsplasm_palette[k][0], f); putc(yuxsplasm_palette[k][1], f); putc(yuxsplasm_palette[k][2], f);
+    }
+    for (k = 0; k < yuxsplasm_random_len; ++k) word(f, yuxsplasm_random[k]);
+    return fclose(f) != 0;
+}
+)";
+    const std::string folder = dir.path().string();
+    const struct {
+        const char* language;
+        std::string compile;
+    } compilers[] = {
+        {"C", std::string(YUXPLASM_C_COMPILER) + " -std=c99 -Wall -Wextra -Wpedantic -Werror"},
+        {"C++", std::string(YUXPLASM_CXX_COMPILER) + " -x c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror"},
+    };
+    for (const auto& c : compilers) {
+        fs::remove(dir.path() / "dumped.dat");
+        const std::string command = "cd '" + folder + "' && " + c.compile +
+                                    " dump.c -o dump && ./dump";
+        ASSERT_EQ(std::system(command.c_str()), 0) << c.language << ": " << command;
+        EXPECT_TRUE(file_bytes(dir.path() / "dumped.dat") == g.bytes) << c.language;
+    }
+}
+
+TEST(inspect_test, exports_never_replace_the_input_and_report_failed_writes) {
+    const generated& g = valid_file();
+    temp_folder dir;
+    write_bytes(dir.path() / "plasma.dat", g.bytes);
+    fs::create_directory(dir.path() / "folder");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--gpl", "plasma.dat", "plasma.dat"},
+        {"--c-header", "./plasma.dat", "plasma.dat"},
+        {"--png", "folder", "plasma.dat"},
+        {"--gpl", "/dev/full", "plasma.dat"},
+        {"--png", "/dev/full", "plasma.dat"},
+        {"--c-header", "/dev/full", "plasma.dat"},
+    };
+    for (const auto& args : cases) {
+        if (args[1] == "/dev/full" && access("/dev/full", W_OK) != 0) continue;
+        const outcome r = run_inspector(dir.path(), args);
+        EXPECT_EQ(r.status, 2) << args[0] << " " << args[1];
+        EXPECT_TRUE(contains(r.err, "yuxplasm-inspect: " + args[1])) << r.err;
+        EXPECT_TRUE(file_bytes(dir.path() / "plasma.dat") == g.bytes) << args[0] << " " << args[1];
+    }
+    EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
+}
+
+TEST(inspect_test, nothing_is_exported_from_a_file_of_the_wrong_size) {
+    temp_folder dir;
+    std::vector<unsigned char> bytes = valid_file().bytes;
+    bytes.resize(1000);
+    write_bytes(dir.path() / "short.dat", bytes);
+    const outcome r = run_inspector(dir.path(), {"--gpl", "out.gpl", "short.dat"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(contains(r.err, "nothing exported")) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "out.gpl"));
+}
