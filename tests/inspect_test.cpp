@@ -22,21 +22,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The generator's output, made once for all tests, with the clock around its run.
+// The generator's output, made once per test program, with the clock around its run.
 struct generated {
     temp_folder folder;
-    outcome run;
-    std::vector<unsigned char> bytes;
+    outcome run = run_program(YUXPLASM_BIN, folder.path());
+    std::vector<unsigned char> bytes = file_bytes(folder.path() / datafile::name);
 };
 
 const generated& valid_file() {
-    static const generated* made = [] {
-        auto* g = new generated;
-        g->run = run_program(YUXPLASM_BIN, g->folder.path());
-        g->bytes = file_bytes(g->folder.path() / datafile::name);
-        return g;
-    }();
-    return *made;
+    static const generated made;
+    return made;
 }
 
 outcome run_inspector(const fs::path& dir, const std::vector<std::string>& args) {
