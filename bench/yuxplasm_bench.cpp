@@ -1,6 +1,5 @@
 // What one movement record, palette entry and random value costs, and a whole run.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -61,11 +61,13 @@ TEST(check_test, six_bit_components_scale_to_the_full_eight_bits) {
 
 TEST(check_test, buffers_of_the_wrong_size_are_not_looked_into) {
     const std::vector<unsigned char> zeros(datafile::file_size + 1, 0);
-    for (std::size_t size : {std::size_t{0}, std::size_t{1}, datafile::file_size - 1, datafile::file_size + 1}) {
+    for (std::size_t size :
+         {std::size_t{0}, std::size_t{1}, datafile::file_size - 1, datafile::file_size + 1}) {
         const inspect::findings found = inspect::check(zeros.data(), size);
         EXPECT_FALSE(found.size_ok) << size;
         EXPECT_FALSE(inspect::is_valid(found)) << size;
-        EXPECT_NE(inspect::report("f", size, found, std::nullopt).find(std::to_string(size) + " bytes"),
-                  std::string::npos);
+        EXPECT_NE(
+            inspect::report("f", size, found, std::nullopt).find(std::to_string(size) + " bytes"),
+            std::string::npos);
     }
 }

@@ -26,12 +26,10 @@ struct word_case {
 };
 
 const word_case word_cases[] = {
-    {0, 0x00, 0x00, 0},          {1, 0x01, 0x00, 1},
-    {-1, 0xFF, 0xFF, -1},        {16119, 0xF7, 0x3E, 16119},
-    {15621, 0x05, 0x3D, 15621},  {-13, 0xF3, 0xFF, -13},
-    {255, 0xFF, 0x00, 255},      {256, 0x00, 0x01, 256},
-    {32767, 0xFF, 0x7F, 32767},  {-32768, 0x00, 0x80, -32768},
-    {32768, 0x00, 0x80, -32768}, {65535, 0xFF, 0xFF, -1},
+    {0, 0x00, 0x00, 0},           {1, 0x01, 0x00, 1},          {-1, 0xFF, 0xFF, -1},
+    {16119, 0xF7, 0x3E, 16119},   {15621, 0x05, 0x3D, 15621},  {-13, 0xF3, 0xFF, -13},
+    {255, 0xFF, 0x00, 255},       {256, 0x00, 0x01, 256},      {32767, 0xFF, 0x7F, 32767},
+    {-32768, 0x00, 0x80, -32768}, {32768, 0x00, 0x80, -32768}, {65535, 0xFF, 0xFF, -1},
 };
 
 }  // namespace
@@ -52,7 +50,8 @@ TEST(datafile_test, word_goes_out_low_byte_first_in_twos_complement) {
 
 TEST(datafile_test, bytes_go_out_unchanged_and_in_order) {
     const auto bytes = written([](std::FILE* fp) {
-        for (int b : {0, 31, 62, 10, 13, 26, 255}) datafile::put_byte(fp, static_cast<std::uint8_t>(b));
+        for (int b : {0, 31, 62, 10, 13, 26, 255})
+            datafile::put_byte(fp, static_cast<std::uint8_t>(b));
     });
     EXPECT_EQ(bytes, (std::vector<unsigned char>{0, 31, 62, 10, 13, 26, 255}));
 }

@@ -78,7 +78,8 @@ TEST(inspect_test, generator_output_is_valid_with_the_seed_of_its_clock) {
         explained |= contains(r.out, "from seed " + std::to_string(tables::clock_seed(t)) + "\n") &&
                      contains(r.out, "likely generated at " + iso_utc(t));
     EXPECT_TRUE(explained) << "no second between " << g.run.started << " and " << g.run.ended
-                           << " gives this seed and time:\n" << r.out;
+                           << " gives this seed and time:\n"
+                           << r.out;
 }
 
 TEST(inspect_test, damaged_files_are_rejected_naming_the_fault) {
@@ -92,18 +93,33 @@ TEST(inspect_test, damaged_files_are_rejected_naming_the_fault) {
         {"empty", [](auto& b) { b.clear(); }, {"0 bytes, but a data file is exactly 108608 bytes"}},
         {"truncated", [](auto& b) { b.pop_back(); }, {"108607 bytes"}},
         {"one_byte_too_long", [](auto& b) { b.push_back(0); }, {"108609 bytes"}},
-        {"movement_offset", [](auto& b) { set_word(b, 15 * 4 + 2, -14); },
-         {"movement section: 1 of 10000 records differ; first: record 15, offset: expected -13, found -14"}},
-        {"movement_lead", [](auto& b) { set_word(b, 9999 * 4, 0); set_word(b, 9998 * 4 + 2, 1); },
+        {"movement_offset",
+         [](auto& b) { set_word(b, 15 * 4 + 2, -14); },
+         {"movement section: 1 of 10000 records differ; first: record 15, offset: expected -13, "
+          "found -14"}},
+        {"movement_lead",
+         [](auto& b) {
+             set_word(b, 9999 * 4, 0);
+             set_word(b, 9998 * 4 + 2, 1);
+         },
          {"movement section: 2 of 10000 records differ; first: record 9998, offset:"}},
-        {"palette_63", [](auto& b) { b[datafile::palette_offset + 100 * 3] = 63; },
-         {"palette section: 1 of 1024 entries differ; first: entry 100, red: expected 19, found 63"}},
-        {"random_top_bit", [](auto& b) { b[datafile::random_offset + 2 * 5 + 1] |= 0x80; },
+        {"palette_63",
+         [](auto& b) { b[datafile::palette_offset + 100 * 3] = 63; },
+         {"palette section: 1 of 1024 entries differ; first: entry 100, red: expected 19, found "
+          "63"}},
+        {"random_top_bit",
+         [](auto& b) { b[datafile::random_offset + 2 * 5 + 1] |= 0x80; },
          {"random section: 1 of 32768 values above 32767; first: value 5 is"}},
-        {"random_reordered", [](auto& b) { std::swap(b[datafile::random_offset + 100], b[datafile::random_offset + 102]);
-                                           std::swap(b[datafile::random_offset + 101], b[datafile::random_offset + 103]); },
+        {"random_reordered",
+         [](auto& b) {
+             std::swap(b[datafile::random_offset + 100], b[datafile::random_offset + 102]);
+             std::swap(b[datafile::random_offset + 101], b[datafile::random_offset + 103]);
+         },
          {"no seed from 0 to 65535 produces them"}},
-        {"random_bytes", [&noise](auto& b) { for (auto& x : b) x = static_cast<unsigned char>(noise()); },
+        {"random_bytes",
+         [&noise](auto& b) {
+             for (auto& x : b) x = static_cast<unsigned char>(noise());
+         },
          {"records differ", "entries differ", "values above 32767"}},
     };
     const generated& g = valid_file();
@@ -129,11 +145,13 @@ TEST(inspect_test, huge_file_is_rejected_without_being_read_whole) {
     std::ofstream(huge).close();
     std::error_code failed;
     fs::resize_file(huge, size, failed);
-    if (failed) GTEST_SKIP() << "this file system cannot hold a sparse 1 TiB file: " << failed.message();
+    if (failed)
+        GTEST_SKIP() << "this file system cannot hold a sparse 1 TiB file: " << failed.message();
 
     const outcome r = run_inspector(dir.path(), {"huge.dat"});
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_TRUE(contains(r.out, "huge.dat: 1099511627776 bytes, but a data file is exactly 108608 bytes"))
+    EXPECT_TRUE(
+        contains(r.out, "huge.dat: 1099511627776 bytes, but a data file is exactly 108608 bytes"))
         << r.out;
     EXPECT_LE(r.ended - r.started, 5) << "a 1 TiB file must not be read through";
 }
@@ -195,7 +213,9 @@ namespace {
 struct png_picture {
     png_uint_32 width = 0, height = 0;
     std::vector<png_byte> rgb;
-    const png_byte* at(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 3]; }
+    const png_byte* at(int x, int y) const {
+        return &rgb[(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 3];
+    }
 };
 
 bool read_png(const fs::path& path, png_picture& pic) {
@@ -217,7 +237,8 @@ TEST(inspect_test, exports_hold_the_values_of_the_file) {
     const generated& g = valid_file();
     temp_folder dir;
     write_bytes(dir.path() / "plasma.dat", g.bytes);
-    const outcome r = run_inspector(dir.path(), {"--png", "out.png", "--gpl=out.gpl", "--c-header", "out.h", "plasma.dat"});
+    const outcome r = run_inspector(
+        dir.path(), {"--png", "out.png", "--gpl=out.gpl", "--c-header", "out.h", "plasma.dat"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const unsigned char* palette = &g.bytes[datafile::palette_offset];
     const unsigned char* random = &g.bytes[datafile::random_offset];
@@ -231,7 +252,8 @@ TEST(inspect_test, exports_hold_the_values_of_the_file) {
     for (int k : {0, 4, 100, 511, 1023})
         for (int y : {p::palette_top, p::palette_top + p::palette_height - 1})
             EXPECT_EQ(rgb_of(pic.at(k, y)),
-                      (std::vector<int>{inspect::eight_bit(palette[3 * k]), inspect::eight_bit(palette[3 * k + 1]),
+                      (std::vector<int>{inspect::eight_bit(palette[3 * k]),
+                                        inspect::eight_bit(palette[3 * k + 1]),
                                         inspect::eight_bit(palette[3 * k + 2])}))
                 << "palette entry " << k;
     for (int k : {0, 1, 255, 256, 32767}) {
@@ -298,12 +320,13 @@ int main(void) {
         std::string compile;
     } compilers[] = {
         {"C", std::string(YUXPLASM_C_COMPILER) + " -std=c99 -Wall -Wextra -Wpedantic -Werror"},
-        {"C++", std::string(YUXPLASM_CXX_COMPILER) + " -x c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror"},
+        {"C++", std::string(YUXPLASM_CXX_COMPILER) +
+                    " -x c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror"},
     };
     for (const auto& c : compilers) {
         fs::remove(dir.path() / "dumped.dat");
-        const std::string command = "cd '" + folder + "' && " + c.compile +
-                                    " dump.c -o dump && ./dump";
+        const std::string command =
+            "cd '" + folder + "' && " + c.compile + " dump.c -o dump && ./dump";
         ASSERT_EQ(std::system(command.c_str()), 0) << c.language << ": " << command;
         EXPECT_TRUE(file_bytes(dir.path() / "dumped.dat") == g.bytes) << c.language;
     }
@@ -315,12 +338,9 @@ TEST(inspect_test, exports_never_replace_the_input_and_report_failed_writes) {
     write_bytes(dir.path() / "plasma.dat", g.bytes);
     fs::create_directory(dir.path() / "folder");
     const std::vector<std::vector<std::string>> cases = {
-        {"--gpl", "plasma.dat", "plasma.dat"},
-        {"--c-header", "./plasma.dat", "plasma.dat"},
-        {"--png", "folder", "plasma.dat"},
-        {"--gpl", "/dev/full", "plasma.dat"},
-        {"--png", "/dev/full", "plasma.dat"},
-        {"--c-header", "/dev/full", "plasma.dat"},
+        {"--gpl", "plasma.dat", "plasma.dat"}, {"--c-header", "./plasma.dat", "plasma.dat"},
+        {"--png", "folder", "plasma.dat"},     {"--gpl", "/dev/full", "plasma.dat"},
+        {"--png", "/dev/full", "plasma.dat"},  {"--c-header", "/dev/full", "plasma.dat"},
     };
     for (const auto& args : cases) {
         if (args[1] == "/dev/full" && access("/dev/full", W_OK) != 0) continue;

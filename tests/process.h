@@ -7,10 +7,10 @@
 #include <vector>
 
 struct outcome {
-    int status = -1;             // exit status, or -1 when it did not exit normally
-    std::string out, err;        // standard output and standard error
-    std::time_t started = 0;     // the clock read just before the run
-    std::time_t ended = 0;       // and just after it
+    int status = -1;          // exit status, or -1 when it did not exit normally
+    std::string out, err;     // standard output and standard error
+    std::time_t started = 0;  // the clock read just before the run
+    std::time_t ended = 0;    // and just after it
 };
 
 // Runs program with args in dir, its standard output going to a pipe.
@@ -22,14 +22,14 @@ bool run_on_terminal(const std::string& program, const std::filesystem::path& di
 
 // A fresh temporary folder, removed with everything in it when the object goes.
 class temp_folder {
-public:
+   public:
     temp_folder();
     ~temp_folder();
     temp_folder(const temp_folder&) = delete;
     temp_folder& operator=(const temp_folder&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+   private:
     std::filesystem::path path_;
 };
 

@@ -1,6 +1,5 @@
 // The real program, run in a fresh temporary folder: its file, its console and its status.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <ctime>
@@ -32,7 +31,7 @@ outcome run_generator(const fs::path& dir, const std::vector<std::string>& args 
 }
 
 class run_test : public ::testing::Test {
-protected:
+   protected:
     temp_folder folder;
     const fs::path dir = folder.path();
     const fs::path datafile = dir / datafile::name;
@@ -73,8 +72,8 @@ void expect_random_section_from_clock(const std::vector<unsigned char>& file, co
     bool matched = false;
     for (std::time_t t = run.started; t <= run.ended && !matched; ++t)
         matched = random_section_follows_seed(file, tables::clock_seed(t));
-    EXPECT_TRUE(matched) << "no seed of the clock between " << run.started << " and "
-                         << run.ended << " gives this random section";
+    EXPECT_TRUE(matched) << "no seed of the clock between " << run.started << " and " << run.ended
+                         << " gives this random section";
 }
 
 }  // namespace
@@ -97,7 +96,8 @@ TEST_F(run_test, complete_run_writes_every_section_and_says_farewell) {
 
 TEST_F(run_test, terminal_gets_the_same_characters_as_a_pipe) {
     outcome run;
-    if (!run_on_terminal(YUXPLASM_BIN, dir, run)) GTEST_SKIP() << "no pseudo-terminal available here";
+    if (!run_on_terminal(YUXPLASM_BIN, dir, run))
+        GTEST_SKIP() << "no pseudo-terminal available here";
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, banner + phases + farewell);
     expect_random_section_from_clock(file_bytes(datafile), run);

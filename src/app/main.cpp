@@ -2,6 +2,4 @@
 #include "app/run.h"
 
 // Arguments are ignored: the program has no options.
-int main() {
-    return app::run();
-}
+int main() { return app::run(); }

@@ -15,18 +15,16 @@ namespace app {
 // (3277 would give nine).
 const progress_bar movement_bar = {
     "\n\tGenerating Movement Pointers \t==========\b\b\b\b\b\b\b\b\b\b", 1000, 999};
-const progress_bar palette_bar = {
-    "\n\tGenerating Color Palette \t==========\b\b\b\b\b\b\b\b\b\b", 102, 101};
-const progress_bar random_bar = {
-    "\n\tAnd now, Random Values \t\t==========\b\b\b\b\b\b\b\b\b\b", 3276, 3275};
+const progress_bar palette_bar = {"\n\tGenerating Color Palette \t==========\b\b\b\b\b\b\b\b\b\b",
+                                  102, 101};
+const progress_bar random_bar = {"\n\tAnd now, Random Values \t\t==========\b\b\b\b\b\b\b\b\b\b",
+                                 3276, 3275};
 
 bool mark_due(const progress_bar& bar, std::uint32_t counter) {
     return counter % bar.modulus == bar.residue;
 }
 
-void show_header(const progress_bar& bar) {
-    std::fputs(bar.header, stdout);
-}
+void show_header(const progress_bar& bar) { std::fputs(bar.header, stdout); }
 
 void show_progress(const progress_bar& bar, std::uint32_t counter) {
     if (mark_due(bar, counter)) std::putchar('>');

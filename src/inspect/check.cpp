@@ -88,8 +88,8 @@ std::string format(const char* pattern, ...) {
     return text;
 }
 
-std::string describe(const char* section, const char* items, std::size_t total,
-                     const char* item, const mismatch& m) {
+std::string describe(const char* section, const char* items, std::size_t total, const char* item,
+                     const mismatch& m) {
     if (m.count == 0) return format("%s section: all %zu %s match\n", section, total, items);
     return format("%s section: %zu of %zu %s differ; first: %s %zu, %s: expected %ld, found %ld\n",
                   section, m.count, total, items, item, m.item, m.field, m.expected, m.found);
@@ -163,7 +163,8 @@ std::string report(const std::string& name, std::uintmax_t file_size, const find
         text += format("random section: all %zu values in range, from seed %u\n",
                        datafile::random_values, static_cast<unsigned>(*found.seed));
         if (modified)
-            text += "likely generated at " + iso_utc(likely_generation_time(*modified, *found.seed)) +
+            text += "likely generated at " +
+                    iso_utc(likely_generation_time(*modified, *found.seed)) +
                     " (the latest second with that seed, at or before the file's time " +
                     iso_utc(*modified) + ")\n";
     }

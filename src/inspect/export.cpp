@@ -39,15 +39,20 @@ bool write_c_header(const unsigned char* data, const std::string& path) {
                  "    yuxsplasm_random_len = %zu\n};\n\n",
                  datafile::movement_records, datafile::palette_entries, datafile::random_values);
 
-    std::fputs("/* { lead, offset } per movement record */\n"
-               "static const int16_t yuxsplasm_movement[yuxsplasm_movement_len][2] = {\n", out);
+    std::fputs(
+        "/* { lead, offset } per movement record */\n"
+        "static const int16_t yuxsplasm_movement[yuxsplasm_movement_len][2] = {\n",
+        out);
     for (std::size_t k = 0; k < datafile::movement_records; ++k) {
-        const unsigned char* at = data + datafile::movement_offset + k * datafile::movement_record_size;
+        const unsigned char* at =
+            data + datafile::movement_offset + k * datafile::movement_record_size;
         std::fprintf(out, "    {%d, %d},\n", datafile::signed_word(at),
                      datafile::signed_word(at + datafile::word_size));
     }
-    std::fputs("};\n\n/* { red, green, blue } per palette entry */\n"
-               "static const uint8_t yuxsplasm_palette[yuxsplasm_palette_len][3] = {\n", out);
+    std::fputs(
+        "};\n\n/* { red, green, blue } per palette entry */\n"
+        "static const uint8_t yuxsplasm_palette[yuxsplasm_palette_len][3] = {\n",
+        out);
     for (std::size_t k = 0; k < datafile::palette_entries; ++k) {
         const unsigned char* e = palette_entry(data, k);
         std::fprintf(out, "    {%d, %d, %d},\n", e[0], e[1], e[2]);

@@ -11,16 +11,23 @@ constexpr std::uint8_t eight_bit(std::uint8_t six_bit) {
     return static_cast<std::uint8_t>((six_bit << 2) | (six_bit >> 4));
 }
 
-// The picture's fixed layout, in pixels.
+// The picture's fixed layout, in pixels, x to the right and y down.
 namespace picture {
 constexpr int width = 1024;
 constexpr int height = 248;
-constexpr int palette_top = 0, palette_height = 32;    // entry k is column k
-constexpr int paths_left = 0, paths_top = 40;          // grid cell (row, column) is a
-constexpr int paths_scale = 2;                         // 2x2 block at (2 column, 40 + 2 row)
+
+// Palette strip: entry k is column k, palette_height rows tall.
+constexpr int palette_top = 0, palette_height = 32;
+
+// Paths: grid cell (row, column) is a paths_scale-square block at
+// (paths_left + paths_scale * column, paths_top + paths_scale * row).
+constexpr int paths_left = 0, paths_top = 40, paths_scale = 2;
 constexpr int paths_width = 320 * paths_scale, paths_height = 100 * paths_scale;
-constexpr int random_left = 656, random_top = 40;      // value k at (656 + k % 256,
-constexpr int random_width = 256, random_height = 128; //            40 + k / 256)
+
+// Random block: value k is the pixel (random_left + k % 256, random_top + k / 256).
+constexpr int random_left = 656, random_top = 40;
+constexpr int random_width = 256, random_height = 128;
+
 static_assert(paths_left + paths_width <= random_left && random_left + random_width <= width);
 static_assert(paths_top + paths_height <= height && random_top + random_height <= height);
 

@@ -15,7 +15,8 @@
 namespace {
 
 const char program[] = "yuxplasm-inspect";
-const char usage[] = "usage: yuxplasm-inspect [--png OUT.png] [--gpl OUT.gpl] [--c-header OUT.h] [FILE]";
+const char usage[] =
+    "usage: yuxplasm-inspect [--png OUT.png] [--gpl OUT.gpl] [--c-header OUT.h] [FILE]";
 const char help[] =
     "\n"
     "Checks a plasma data file written by yuxplasm (default: YUXSPLASM.DAT in the current\n"
@@ -67,8 +68,9 @@ int parse(int argc, char** argv, options& opts) {
     const struct {
         const char* name;
         bool (*write)(const unsigned char*, const std::string&);
-    } export_options[] = {
-        {"--png", inspect::write_png}, {"--gpl", inspect::write_gpl}, {"--c-header", inspect::write_c_header}};
+    } export_options[] = {{"--png", inspect::write_png},
+                          {"--gpl", inspect::write_gpl},
+                          {"--c-header", inspect::write_c_header}};
     bool file_given = false;
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
@@ -105,10 +107,11 @@ int parse(int argc, char** argv, options& opts) {
 
 // Reads at most one byte more than a data file holds, so a huge file is not read whole.
 int load(const std::string& path, loaded_file& file) {
-    struct stat info{};
+    struct stat info {};
     if (stat(path.c_str(), &info) != 0)
-        return file_error(path, std::strerror(errno),
-                          errno == ENOENT ? " (run yuxplasm to make one, or name another file)" : "");
+        return file_error(
+            path, std::strerror(errno),
+            errno == ENOENT ? " (run yuxplasm to make one, or name another file)" : "");
     if (S_ISDIR(info.st_mode)) return file_error(path, "is a folder, not a data file");
     std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) return file_error(path, std::strerror(errno));
@@ -152,7 +155,8 @@ int main(int argc, char** argv) {
 
     if (!opts.exports.empty()) {
         if (!found.size_ok) {
-            std::fprintf(stderr, "%s: nothing exported: %s does not hold the %zu bytes of a data file\n",
+            std::fprintf(stderr,
+                         "%s: nothing exported: %s does not hold the %zu bytes of a data file\n",
                          program, opts.file.c_str(), datafile::file_size);
             return status_invalid;
         }

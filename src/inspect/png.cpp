@@ -16,7 +16,8 @@ namespace {
 using image = std::vector<std::uint8_t>;  // RGB rows of picture::width pixels
 
 void set_pixel(image& pixels, int x, int y, const std::uint8_t rgb[3]) {
-    std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * picture::width + static_cast<std::size_t>(x)) * 3];
+    std::uint8_t* p =
+        &pixels[(static_cast<std::size_t>(y) * picture::width + static_cast<std::size_t>(x)) * 3];
     p[0] = rgb[0];
     p[1] = rgb[1];
     p[2] = rgb[2];
@@ -32,12 +33,14 @@ void draw_palette(image& pixels, const unsigned char* data) {
 }
 
 // Marks the grid cell at a grid offset; cells off the 320 x 100 grid are left out.
-void mark_cell(image& pixels, std::vector<std::uint8_t>& visits, int grid_offset, std::uint8_t who) {
+void mark_cell(image& pixels, std::vector<std::uint8_t>& visits, int grid_offset,
+               std::uint8_t who) {
     if (grid_offset < 0 || grid_offset >= tables::grid_width * 100) return;
     std::uint8_t& seen = visits[static_cast<std::size_t>(grid_offset)];
     seen |= who;
-    const std::uint8_t* rgb = seen == 3 ? picture::both_rgb : seen == 1 ? picture::lead_rgb
-                                                                        : picture::second_rgb;
+    const std::uint8_t* rgb = seen == 3   ? picture::both_rgb
+                              : seen == 1 ? picture::lead_rgb
+                                          : picture::second_rgb;
     const int x = picture::paths_left + grid_offset % tables::grid_width * picture::paths_scale;
     const int y = picture::paths_top + grid_offset / tables::grid_width * picture::paths_scale;
     for (int dy = 0; dy < picture::paths_scale; ++dy)
@@ -50,7 +53,8 @@ void draw_paths(image& pixels, const unsigned char* data) {
             set_pixel(pixels, picture::paths_left + x, picture::paths_top + y, picture::grid_rgb);
     std::vector<std::uint8_t> visits(static_cast<std::size_t>(tables::grid_width) * 100, 0);
     for (std::size_t k = 0; k < datafile::movement_records; ++k) {
-        const unsigned char* at = data + datafile::movement_offset + k * datafile::movement_record_size;
+        const unsigned char* at =
+            data + datafile::movement_offset + k * datafile::movement_record_size;
         const int lead = datafile::signed_word(at);
         const int offset = datafile::signed_word(at + datafile::word_size);
         mark_cell(pixels, visits, lead, 1);
@@ -61,8 +65,9 @@ void draw_paths(image& pixels, const unsigned char* data) {
 // Each 15-bit value as a grey level: its top eight bits.
 void draw_random(image& pixels, const unsigned char* data) {
     for (int k = 0; k < static_cast<int>(datafile::random_values); ++k) {
-        const unsigned value = datafile::unsigned_word(
-            data + datafile::random_offset + static_cast<std::size_t>(k) * datafile::random_value_size);
+        const unsigned value =
+            datafile::unsigned_word(data + datafile::random_offset +
+                                    static_cast<std::size_t>(k) * datafile::random_value_size);
         const auto grey = static_cast<std::uint8_t>((value >> 7) & 0xFFu);
         const std::uint8_t rgb[3] = {grey, grey, grey};
         set_pixel(pixels, picture::random_left + k % picture::random_width,
@@ -81,7 +86,8 @@ bool encode(std::FILE* out, const image& pixels) {
     }
     std::vector<png_bytep> rows(picture::height);
     for (int y = 0; y < picture::height; ++y)
-        rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(&pixels[static_cast<std::size_t>(y) * picture::width * 3]);
+        rows[static_cast<std::size_t>(y)] =
+            const_cast<png_bytep>(&pixels[static_cast<std::size_t>(y) * picture::width * 3]);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return false;

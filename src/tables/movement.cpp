@@ -9,14 +9,10 @@ namespace {
 
 // wave(count / divisor) * scale + centre, with the wave's double result widened first so
 // that the product and the sum are formed in extended precision.
-real term(double wave, int scale, int centre) {
-    return static_cast<real>(wave) * scale + centre;
-}
+real term(double wave, int scale, int centre) { return static_cast<real>(wave) * scale + centre; }
 
 // Drops the fraction toward zero: 2.9 gives 2 and -1.3 gives -1.
-std::int16_t truncate(real value) {
-    return static_cast<std::int16_t>(static_cast<long>(value));
-}
+std::int16_t truncate(real value) { return static_cast<std::int16_t>(static_cast<long>(value)); }
 
 }  // namespace
 

@@ -15,9 +15,7 @@ real component(real i, int first, int second) {
     return a * b * 31 + 31;
 }
 
-std::uint8_t truncate(real value) {
-    return static_cast<std::uint8_t>(static_cast<int>(value));
-}
+std::uint8_t truncate(real value) { return static_cast<std::uint8_t>(static_cast<int>(value)); }
 
 }  // namespace
 

@@ -11,8 +11,6 @@ using real = long double;
 
 // The argument of a wave: the counter divided in extended precision, then rounded to
 // double, since sin and cos are taken in double precision.
-inline double wave_arg(real counter, int divisor) {
-    return static_cast<double>(counter / divisor);
-}
+inline double wave_arg(real counter, int divisor) { return static_cast<double>(counter / divisor); }
 
 }  // namespace tables
