@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "tables/movement.h"
+
 namespace inspect {
 
 // A six-bit palette component on the eight-bit scale: 0 stays 0 and 63 becomes 255.
@@ -22,7 +24,8 @@ constexpr int palette_top = 0, palette_height = 32;
 // Paths: grid cell (row, column) is a paths_scale-square block at
 // (paths_left + paths_scale * column, paths_top + paths_scale * row).
 constexpr int paths_left = 0, paths_top = 40, paths_scale = 2;
-constexpr int paths_width = 320 * paths_scale, paths_height = 100 * paths_scale;
+constexpr int paths_width = tables::grid_width * paths_scale;
+constexpr int paths_height = tables::grid_rows * paths_scale;
 
 // Random block: value k is the pixel (random_left + k % 256, random_top + k / 256).
 constexpr int random_left = 656, random_top = 40;

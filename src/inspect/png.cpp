@@ -32,10 +32,10 @@ void draw_palette(image& pixels, const unsigned char* data) {
     }
 }
 
-// Marks the grid cell at a grid offset; cells off the 320 x 100 grid are left out.
+// Marks the grid cell at a grid offset; offsets off the grid (in a damaged file) are left out.
 void mark_cell(image& pixels, std::vector<std::uint8_t>& visits, int grid_offset,
                std::uint8_t who) {
-    if (grid_offset < 0 || grid_offset >= tables::grid_width * 100) return;
+    if (grid_offset < 0 || grid_offset >= tables::grid_width * tables::grid_rows) return;
     std::uint8_t& seen = visits[static_cast<std::size_t>(grid_offset)];
     seen |= who;
     const std::uint8_t* rgb = seen == 3   ? picture::both_rgb

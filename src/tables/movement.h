@@ -13,8 +13,9 @@ struct movement_record {
     std::int16_t offset;
 };
 
-// The width of the grid the points move on.
+// The grid the points move on: 320 cells wide; their rows stay within 1..99 of its 100.
 constexpr int grid_width = 320;
+constexpr int grid_rows = 100;
 
 // The four values of one step just before each is truncated to a whole number.
 struct movement_reals {
