@@ -51,7 +51,8 @@ void draw_paths(image& pixels, const unsigned char* data) {
     for (int y = 0; y < picture::paths_height; ++y)
         for (int x = 0; x < picture::paths_width; ++x)
             set_pixel(pixels, picture::paths_left + x, picture::paths_top + y, picture::grid_rgb);
-    std::vector<std::uint8_t> visits(static_cast<std::size_t>(tables::grid_width) * 100, 0);
+    std::vector<std::uint8_t> visits(
+        static_cast<std::size_t>(tables::grid_width * tables::grid_rows), 0);
     for (std::size_t k = 0; k < datafile::movement_records; ++k) {
         const unsigned char* at =
             data + datafile::movement_offset + k * datafile::movement_record_size;
