@@ -193,6 +193,7 @@ TEST(inspect_test, help_version_and_usage_errors) {
     EXPECT_TRUE(contains(help.out, "--c-header"));
     EXPECT_EQ(help.err, "");
 
+    // YUXPLASM_VERSION is project(VERSION) from CMakeLists.txt, passed in by CMake.
     const outcome version = run_inspector(dir.path(), {"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("yuxplasm-inspect ") + YUXPLASM_VERSION + "\n");
