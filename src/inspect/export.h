@@ -1,7 +1,8 @@
-// Exports of a data file's tables: a picture, a GIMP palette and a C header.
+// Exports of a data file's tables: picture, GIMP palette, C header, assembler, JavaScript.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "tables/movement.h"
@@ -46,5 +47,10 @@ constexpr std::uint8_t both_rgb[3] = {255, 255, 255};
 bool write_png(const unsigned char* data, const std::string& path);
 bool write_gpl(const unsigned char* data, const std::string& path);
 bool write_c_header(const unsigned char* data, const std::string& path);
+
+// These take the 108608 bytes of a data file and a stream open for writing, and return false
+// when a write failed; the caller closes the stream.
+bool write_asm(const unsigned char* data, std::FILE* out);  // db and dw lines, three labels
+bool write_js(const unsigned char* data, std::FILE* out);   // an ES module of typed arrays
 
 }  // namespace inspect

@@ -16,7 +16,8 @@ namespace {
 
 const char program[] = "yuxplasm-inspect";
 const char usage[] =
-    "usage: yuxplasm-inspect [--png OUT.png] [--gpl OUT.gpl] [--c-header OUT.h] [FILE]";
+    "usage: yuxplasm-inspect [--png OUT.png] [--gpl OUT.gpl] [--c-header OUT.h] "
+    "[--asm OUT.inc] [--js OUT.mjs] [FILE]";
 const char help[] =
     "\n"
     "Checks a plasma data file written by yuxplasm (default: YUXSPLASM.DAT in the current\n"
@@ -26,11 +27,28 @@ const char help[] =
     "  --png OUT.png      a picture of the palette, the points' paths and the random block\n"
     "  --gpl OUT.gpl      the palette as a GIMP palette\n"
     "  --c-header OUT.h   the three tables as C arrays\n"
+    "  --asm OUT.inc      the three tables as assembler data: decimal db and dw lines\n"
+    "  --js OUT.mjs       the three tables as a JavaScript module of typed arrays\n"
     "  --help             this text\n"
     "  --version          the version\n"
     "\n"
     "Exit status: 0 for a valid data file, 1 for an invalid one, 2 for a usage error, a\n"
-    "file that cannot be read, or an export that cannot be written.\n";
+    "file that cannot be read, or an export that cannot be written.\n"
+    "\n"
+    "An assembler program takes the tables in as data (NASM here; MASM and TASM read the\n"
+    "same lines after: include plasma.inc):\n"
+    "\n"
+    "  %include \"plasma.inc\"     ; yuxsplasm_movement: 10000 records, words lead, offset\n"
+    "                            ; yuxsplasm_palette: 1024 entries, bytes red, green, blue\n"
+    "                            ; yuxsplasm_random: 32768 words\n"
+    "  mov ax, [yuxsplasm_movement + 4 * 7]   ; the lead of record 7\n"
+    "\n"
+    "A browser demo imports the module:\n"
+    "\n"
+    "  <script type=\"module\">\n"
+    "    import { movement, palette, random } from \"./plasma.mjs\";\n"
+    "    const lead = movement[2 * 7], offset = movement[2 * 7 + 1];  // record 7\n"
+    "  </script>\n";
 
 constexpr int status_valid = 0;
 constexpr int status_invalid = 1;
@@ -63,6 +81,15 @@ int file_error(const std::string& path, const char* what, const char* hint = "")
     return status_trouble;
 }
 
+// Writes one export that goes to an open stream into a file of its own.
+template <bool (*write)(const unsigned char*, std::FILE*)>
+bool write_file(const unsigned char* data, const std::string& path) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    const bool written = write(data, out);
+    return datafile::close_written(out) && written;
+}
+
 // Parses the arguments into opts; returns -1 to go on, or the status to exit with.
 int parse(int argc, char** argv, options& opts) {
     const struct {
@@ -70,7 +97,9 @@ int parse(int argc, char** argv, options& opts) {
         bool (*write)(const unsigned char*, const std::string&);
     } export_options[] = {{"--png", inspect::write_png},
                           {"--gpl", inspect::write_gpl},
-                          {"--c-header", inspect::write_c_header}};
+                          {"--c-header", inspect::write_c_header},
+                          {"--asm", write_file<inspect::write_asm>},
+                          {"--js", write_file<inspect::write_js>}};
     bool file_given = false;
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
