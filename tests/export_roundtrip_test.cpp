@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "datafile/datafile.h"
-#include "process.h"
+#include "subprocess.h"
 
 namespace fs = std::filesystem;
 

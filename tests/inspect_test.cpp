@@ -15,7 +15,7 @@
 
 #include "datafile/datafile.h"
 #include "inspect/export.h"
-#include "process.h"
+#include "subprocess.h"
 #include "tables/random.h"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "datafile/datafile.h"
-#include "process.h"
+#include "subprocess.h"
 #include "tables/movement.h"
 #include "tables/palette.h"
 #include "tables/random.h"

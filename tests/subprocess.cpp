@@ -1,5 +1,5 @@
 // Running a built program for the end-to-end tests.
-#include "process.h"
+#include "subprocess.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
