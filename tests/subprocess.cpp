@@ -2,12 +2,15 @@
 #include "subprocess.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -16,88 +19,155 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_all(int fd) {
-    std::string text;
+// A child that prints nothing for this long is taken to hang: it is killed and the test fails.
+constexpr int silence_limit_ms = 50000;
+
+std::runtime_error system_error(const std::string& what) {
+    return std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+// A pipe whose ends are not inherited by any program started later.
+void make_pipe(unique_fd& read_end, unique_fd& write_end) {
+    int ends[2];
+    if (pipe(ends) != 0) throw system_error("pipe");
+    read_end.reset(ends[0]);
+    write_end.reset(ends[1]);
+    fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+    fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+}
+
+// Reads once from fd into text; false at its end.
+bool read_some(int fd, std::string& text) {
     char buf[4096];
     for (;;) {
         const ssize_t n = read(fd, buf, sizeof buf);
-        if (n > 0)
+        if (n > 0) {
             text.append(buf, static_cast<std::size_t>(n));
-        else if (n < 0 && errno == EINTR)
-            continue;
-        else
-            return text;  // end of file, or EIO once a terminal's last writer has gone
+            return true;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return n < 0 && errno == EAGAIN;
     }
 }
 
-// Runs the program with its standard output on out_child (read back through out_parent).
-outcome run_with_output(const std::string& program, const fs::path& dir,
-                        const std::vector<std::string>& args, int out_child, int out_parent,
-                        bool new_session) {
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int err[2];
-    if (pipe(err) != 0) throw std::runtime_error("pipe failed");
+// Reads standard output and standard error together until both reach their end.
+void read_both(pid_t pid, int out, int err, outcome& result) {
+    pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
+    std::string* texts[2] = {&result.out, &result.err};
+    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+        const int ready = poll(fds, 2, silence_limit_ms);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) {
+            kill(pid, SIGKILL);
+            wait_program(pid);
+            throw std::runtime_error("the program printed nothing for 50 s and was killed");
+        }
+        for (int k = 0; k < 2; ++k)
+            if (fds[k].fd >= 0 && fds[k].revents != 0 && !read_some(fds[k].fd, *texts[k]))
+                fds[k].fd = -1;
+    }
+}
 
+outcome run_with_output(const std::string& program, const fs::path& dir,
+                        const std::vector<std::string>& args, unique_fd out_reader,
+                        unique_fd out_child, bool new_session) {
+    unique_fd err_reader, err_child;
+    make_pipe(err_reader, err_child);
     outcome result;
     result.started = std::time(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (new_session) setsid();
-        if (chdir(dir.c_str()) != 0 || dup2(out_child, STDOUT_FILENO) < 0 ||
-            dup2(err[1], STDERR_FILENO) < 0)
-            _exit(127);
-        close(out_parent);
-        close(err[0]);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out_child);
-    close(err[1]);
-    result.out = read_all(out_parent);
-    result.err = read_all(err[0]);
-    close(out_parent);
-    close(err[0]);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
+    const pid_t pid =
+        start_program(program, dir, args, out_child.get(), err_child.get(), new_session);
+    out_child.reset();
+    err_child.reset();
+    read_both(pid, out_reader.get(), err_reader.get(), result);
+    result.status = wait_program(pid);
     result.ended = std::time(nullptr);
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     return result;
 }
 
 }  // namespace
 
-outcome run_program(const std::string& program, const fs::path& dir,
-                    const std::vector<std::string>& args) {
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe failed");
-    return run_with_output(program, dir, args, out[1], out[0], false);
+unique_fd& unique_fd::operator=(unique_fd&& other) noexcept {
+    if (this != &other) {
+        reset(other.fd_);
+        other.fd_ = -1;
+    }
+    return *this;
 }
 
-// Raw mode keeps the terminal from turning each line feed into carriage return and line feed.
-bool run_on_terminal(const std::string& program, const fs::path& dir, outcome& result) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0) return false;
-    if (grantpt(master) != 0 || unlockpt(master) != 0) {
-        close(master);
-        return false;
+void unique_fd::reset(int fd) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = fd;
+}
+
+pid_t start_program(const std::string& program, const fs::path& dir,
+                    const std::vector<std::string>& args, int out, int err, bool new_session) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) throw system_error("fork");
+    if (pid == 0) {
+        if (new_session) setsid();
+        if (chdir(dir.c_str()) != 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0)
+            _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
     }
-    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    return pid;
+}
+
+int wait_program(pid_t pid) {
+    int wstatus = 0;
+    while (waitpid(pid, &wstatus, 0) < 0)
+        if (errno != EINTR) throw system_error("waitpid");
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+bool read_available(int fd, std::string& text, int quiet_ms) {
+    pollfd p = {fd, POLLIN, 0};
+    for (;;) {
+        const int ready = poll(&p, 1, quiet_ms);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) throw system_error("poll");
+        if (ready == 0) return true;
+        if (!read_some(fd, text)) return false;
+    }
+}
+
+outcome run_program(const std::string& program, const fs::path& dir,
+                    const std::vector<std::string>& args) {
+    unique_fd reader, child_side;
+    make_pipe(reader, child_side);
+    return run_with_output(program, dir, args, std::move(reader), std::move(child_side), false);
+}
+
+bool open_terminal(terminal& term) {
+    term.reader.reset(posix_openpt(O_RDWR | O_NOCTTY));
+    if (term.reader.get() < 0 || grantpt(term.reader.get()) != 0 ||
+        unlockpt(term.reader.get()) != 0)
+        return false;
+    fcntl(term.reader.get(), F_SETFD, FD_CLOEXEC);
+    const char* name = ptsname(term.reader.get());
+    if (!name) return false;
+    term.child_side.reset(open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
     termios raw{};
-    if (slave < 0 || tcgetattr(slave, &raw) != 0) {
-        close(master);
-        return false;
-    }
+    if (term.child_side.get() < 0 || tcgetattr(term.child_side.get(), &raw) != 0) return false;
     cfmakeraw(&raw);
-    tcsetattr(slave, TCSANOW, &raw);
-    result = run_with_output(program, dir, {}, slave, master, true);
+    return tcsetattr(term.child_side.get(), TCSANOW, &raw) == 0;
+}
+
+bool run_on_terminal(const std::string& program, const fs::path& dir, outcome& result) {
+    terminal term;
+    if (!open_terminal(term)) return false;
+    result =
+        run_with_output(program, dir, {}, std::move(term.reader), std::move(term.child_side), true);
     return true;
 }
 
 temp_folder::temp_folder() {
     std::string pattern = (fs::temp_directory_path() / "yuxplasm-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+    if (!mkdtemp(pattern.data())) throw system_error("cannot make a temporary folder");
     path_ = pattern;
 }
 

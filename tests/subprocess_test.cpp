@@ -1,0 +1,79 @@
+// The tests' own program runner: output read in full, statuses, and no descriptor lost.
+#include "subprocess.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <stdexcept>
+
+namespace {
+
+int open_descriptors() {
+    int count = 0;
+    for (int fd = 0; fd < 4096; ++fd)
+        if (fcntl(fd, F_GETFD) != -1) ++count;
+    return count;
+}
+
+// The descriptor limit that leaves exactly spare descriptors free to open: new descriptors
+// take the lowest free numbers, and only numbers below the limit can be used.
+rlim_t limit_leaving(int spare) {
+    int fd = 0;
+    for (int free_seen = 0;; ++fd)
+        if (fcntl(fd, F_GETFD) == -1 && free_seen++ == spare) break;
+    return static_cast<rlim_t>(fd);
+}
+
+}  // namespace
+
+// A child that fills its standard error pipe before it writes to standard output must not
+// stall: both pipes are read as the data comes.
+TEST(subprocess_test, reads_standard_output_and_error_together) {
+    temp_folder dir;
+    const outcome r = run_program(
+        "/bin/sh", dir.path(),
+        {"-c", "head -c 1000000 /dev/zero | tr '\\0' e >&2; echo out; head -c 300000 /dev/zero"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, std::string(1000000, 'e'));
+    EXPECT_EQ(r.out, "out\n" + std::string(300000, '\0'));
+}
+
+TEST(subprocess_test, reports_the_exit_status) {
+    temp_folder dir;
+    const struct {
+        std::string program;
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {"/bin/sh", {"-c", "exit 0"}, 0},
+        {"/bin/sh", {"-c", "exit 255"}, 255},
+        {"/bin/sh", {"-c", "kill -9 $$"}, -1},
+        {(dir.path() / "no-such-program").string(), {}, 127},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run_program(c.program, dir.path(), c.args).status, c.status);
+}
+
+// With only a few descriptors left, starting a program fails with an exception at each step
+// that needs one more, and whatever was opened before that step is closed again.
+TEST(subprocess_test, no_descriptor_is_left_open_when_a_start_fails) {
+    temp_folder dir;
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int before = open_descriptors();
+    for (int spare = 0; spare <= 4; ++spare) {
+        rlimit tight = saved;
+        tight.rlim_cur = limit_leaving(spare);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+        bool threw = false;
+        try {
+            EXPECT_EQ(run_program("/bin/sh", dir.path(), {"-c", "echo hi"}).out, "hi\n");
+        } catch (const std::runtime_error&) {
+            threw = true;
+        }
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+        EXPECT_EQ(threw, spare < 4) << spare << " spare descriptors";
+        EXPECT_EQ(open_descriptors(), before) << spare << " spare descriptors";
+    }
+}
