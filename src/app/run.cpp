@@ -31,6 +31,13 @@ void set_console_buffering() {
 
 }  // namespace
 
+bool write_sections(std::FILE* fp) {
+    write_movement(fp);
+    write_palette(fp);
+    write_random(fp, tables::clock_seed(std::time(nullptr)));
+    return datafile::close_written(fp);
+}
+
 int run() {
     set_console_buffering();
     std::fputs(banner, stdout);
@@ -41,11 +48,7 @@ int run() {
         return failure_status;
     }
 
-    write_movement(fp);
-    write_palette(fp);
-    write_random(fp, tables::clock_seed(std::time(nullptr)));
-
-    if (!datafile::close_written(fp)) {
+    if (!write_sections(fp)) {
         std::printf("\aCant write output file %s\n", datafile::name);
         return failure_status;
     }

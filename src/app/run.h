@@ -1,10 +1,16 @@
 // The run driver: one pass from the banner to the farewell.
 #pragma once
 
+#include <cstdio>
+
 namespace app {
 
 // Exit status of a run whose data file could not be opened or written.
 constexpr int failure_status = 255;
+
+// Writes the movement, palette and random sections to fp with their progress, then closes
+// it; false when any write or the close failed, for then the file is incomplete.
+bool write_sections(std::FILE* fp);
 
 // Writes the data file into the current directory with progress on standard output, and
 // returns the exit status: 0 when the file is complete, failure_status when it is not.
