@@ -1,7 +1,12 @@
 // The real program, run in a fresh temporary folder: its file, its console and its status.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +106,63 @@ TEST_F(run_test, terminal_gets_the_same_characters_as_a_pipe) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, banner + phases + farewell);
     expect_random_section_from_clock(file_bytes(datafile), run);
+}
+
+namespace {
+
+// A started program, killed and waited for if the test ends before it does.
+struct started_program {
+    pid_t pid;
+    bool waited = false;
+    ~started_program() {
+        if (waited) return;
+        kill(pid, SIGKILL);
+        wait_program(pid);
+    }
+};
+
+bool still_running(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+
+}  // namespace
+
+// The data file is a FIFO that the test leaves undrained, so the run is held part way:
+// whatever marks it has printed by then must already be on the terminal, not waiting in a
+// buffer for the next line feed or for the end of the run.
+TEST_F(run_test, terminal_shows_each_mark_when_it_is_printed) {
+    terminal term;
+    if (!open_terminal(term)) GTEST_SKIP() << "no pseudo-terminal available here";
+    ASSERT_EQ(mkfifo(datafile.c_str(), 0600), 0);
+    const unique_fd fifo(open(datafile.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_GE(fifo.get(), 0);
+#ifdef F_SETPIPE_SZ
+    // A small pipe holds the run in its first phase; the default one, in its last.
+    fcntl(fifo.get(), F_SETPIPE_SZ, 4096);
+#endif
+    started_program run{
+        start_program(YUXPLASM_BIN, dir, {}, term.child_side.get(), term.child_side.get(), true)};
+    term.child_side.reset();
+
+    const std::string full = banner + phases + farewell;
+    const std::string first_mark = banner + "\n\tGenerating Movement Pointers \t" + bar + ">";
+    std::string shown;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (shown.size() < first_mark.size() && std::chrono::steady_clock::now() < deadline)
+        if (!read_available(term.reader.get(), shown, 100)) break;
+    read_available(term.reader.get(), shown, 200);  // and any marks that follow
+
+    ASSERT_TRUE(still_running(run.pid)) << "the run ended with its data file undrained";
+    EXPECT_GE(shown.size(), first_mark.size()) << "on the terminal while the run is held:\n"
+                                               << shown;
+    EXPECT_EQ(full.compare(0, shown.size(), shown), 0) << shown;
+    EXPECT_LT(shown.size(), full.size() - farewell.size()) << shown;
+
+    std::string written;
+    EXPECT_FALSE(read_available(fifo.get(), written, 10000)) << "the run stalled";
+    read_available(term.reader.get(), shown, 10000);
+    run.waited = true;
+    EXPECT_EQ(wait_program(run.pid), 0);
+    EXPECT_EQ(shown, full);
+    EXPECT_EQ(written.size(), datafile::file_size);
 }
 
 TEST_F(run_test, longer_existing_file_is_replaced) {
