@@ -294,6 +294,68 @@ bool read_png(const fs::path& path, png_picture& pic) {
 
 std::vector<int> rgb_of(const std::uint8_t* p) { return {p[0], p[1], p[2]}; }
 
+// The picture at the coordinates the README gives, the first and last row and column of
+// every area and the black just outside them: palette strip x 0..1023, y 0..31; paths
+// x 0..639, y 40..239, two pixels a cell; random block x 656..911, y 40..167; black elsewhere.
+void expect_documented_layout(const png_picture& pic, const std::vector<unsigned char>& file) {
+    ASSERT_EQ(pic.width, 1024u);
+    ASSERT_EQ(pic.height, 248u);
+    const std::vector<int> black = {0, 0, 0};
+    const unsigned char* palette = &file[datafile::palette_offset];
+    for (int x : {0, 1, 4, 100, 511, 1022, 1023})
+        for (int y : {0, 31})
+            EXPECT_EQ(rgb_of(pic.at(x, y)),
+                      (std::vector<int>{inspect::eight_bit(palette[3 * x]),
+                                        inspect::eight_bit(palette[3 * x + 1]),
+                                        inspect::eight_bit(palette[3 * x + 2])}))
+                << "palette strip at (" << x << ", " << y << ")";
+
+    // Row 0, column 0 and columns 120 onwards of the grid are never visited: dark grey.
+    for (const auto& xy :
+         {std::pair{0, 40}, {639, 40}, {0, 239}, {639, 239}, {1, 41}, {600, 140}}) {
+        const auto rgb = rgb_of(pic.at(xy.first, xy.second));
+        EXPECT_TRUE(rgb[0] == rgb[1] && rgb[1] == rgb[2] && rgb[0] > 0 && rgb[0] < 64)
+            << "paths at (" << xy.first << ", " << xy.second << ") are not dark grey";
+    }
+    // Record 0: the leading point is at row 50, column 119 (x 238..239, y 140..141), the
+    // second at row 99, column 60 (x 120..121, y 238..239, the paths' last two rows).
+    const std::vector<int> orange = {255, 96, 32}, blue = {32, 160, 255}, white = {255, 255, 255};
+    for (int x : {238, 239})
+        for (int y : {140, 141}) {
+            const auto rgb = rgb_of(pic.at(x, y));
+            EXPECT_TRUE(rgb == orange || rgb == white)
+                << "leading point at (" << x << ", " << y << ")";
+        }
+    for (int x : {120, 121})
+        for (int y : {238, 239}) {
+            const auto rgb = rgb_of(pic.at(x, y));
+            EXPECT_TRUE(rgb == blue || rgb == white)
+                << "second point at (" << x << ", " << y << ")";
+        }
+
+    const struct {
+        int x, y, k;
+    } values[] = {{656, 40, 0},   {657, 40, 1},      {911, 40, 255},
+                  {656, 41, 256}, {656, 167, 32512}, {911, 167, 32767}};
+    for (const auto& v : values) {
+        const int grey = datafile::unsigned_word(&file[datafile::random_offset + 2 * v.k]) >> 7;
+        EXPECT_EQ(rgb_of(pic.at(v.x, v.y)), (std::vector<int>{grey, grey, grey}))
+            << "random value " << v.k << " at (" << v.x << ", " << v.y << ")";
+    }
+
+    const std::pair<int, int> blacks[] = {
+        {0, 32},    {1023, 32}, {0, 39},    {1023, 39},   // between strip and paths
+        {640, 40},  {655, 40},  {640, 239}, {655, 239},   // between paths and random block
+        {656, 39},  {911, 39},                            // above the random block
+        {912, 40},  {1023, 40}, {912, 167}, {1023, 167},  // right of the random block
+        {656, 168}, {911, 168}, {656, 247}, {911, 247},   // below the random block
+        {0, 240},   {639, 240}, {0, 247},   {639, 247},   // below the paths
+        {1023, 247}};
+    for (const auto& xy : blacks)
+        EXPECT_EQ(rgb_of(pic.at(xy.first, xy.second)), black)
+            << "(" << xy.first << ", " << xy.second << ") is not black";
+}
+
 }  // namespace
 
 TEST(inspect_test, exports_hold_the_values_of_the_file) {
@@ -304,33 +366,10 @@ TEST(inspect_test, exports_hold_the_values_of_the_file) {
         dir.path(), {"--png", "out.png", "--gpl=out.gpl", "--c-header", "out.h", "plasma.dat"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const unsigned char* palette = &g.bytes[datafile::palette_offset];
-    const unsigned char* random = &g.bytes[datafile::random_offset];
 
-    // The picture: palette strip, paths on the grid, random block, where the layout puts them.
     png_picture pic;
     ASSERT_TRUE(read_png(dir.path() / "out.png", pic));
-    namespace p = inspect::picture;
-    ASSERT_EQ(pic.width, static_cast<png_uint_32>(p::width));
-    ASSERT_EQ(pic.height, static_cast<png_uint_32>(p::height));
-    for (int k : {0, 4, 100, 511, 1023})
-        for (int y : {p::palette_top, p::palette_top + p::palette_height - 1})
-            EXPECT_EQ(rgb_of(pic.at(k, y)),
-                      (std::vector<int>{inspect::eight_bit(palette[3 * k]),
-                                        inspect::eight_bit(palette[3 * k + 1]),
-                                        inspect::eight_bit(palette[3 * k + 2])}))
-                << "palette entry " << k;
-    for (int k : {0, 1, 255, 256, 32767}) {
-        const int grey = datafile::unsigned_word(random + 2 * k) >> 7;
-        EXPECT_EQ(rgb_of(pic.at(p::random_left + k % 256, p::random_top + k / 256)),
-                  (std::vector<int>{grey, grey, grey}))
-            << "random value " << k;
-    }
-    // Record 0: lead 16119 is row 50, column 119; the second point is row 99, column 60.
-    const auto lead_cell = rgb_of(pic.at(p::paths_left + 119 * 2, p::paths_top + 50 * 2));
-    EXPECT_TRUE(lead_cell == rgb_of(p::lead_rgb) || lead_cell == rgb_of(p::both_rgb));
-    const auto second_cell = rgb_of(pic.at(p::paths_left + 60 * 2 + 1, p::paths_top + 99 * 2 + 1));
-    EXPECT_TRUE(second_cell == rgb_of(p::second_rgb) || second_cell == rgb_of(p::both_rgb));
-    EXPECT_EQ(rgb_of(pic.at(p::paths_left + 300 * 2, p::paths_top + 50 * 2)), rgb_of(p::grid_rgb));
+    expect_documented_layout(pic, g.bytes);
 
     // The GIMP palette, line by line.
     std::ifstream gpl(dir.path() / "out.gpl");
