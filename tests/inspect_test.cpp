@@ -454,6 +454,39 @@ TEST(inspect_test, exports_never_replace_the_input_and_report_failed_writes) {
     EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
 }
 
+TEST(inspect_test, every_export_to_a_folder_or_a_missing_folder_fails_with_status_two) {
+    temp_folder dir;
+    write_bytes(dir.path() / "plasma.dat", valid_file().bytes);
+    fs::create_directory(dir.path() / "folder");
+    const struct {
+        const char* target;
+        const char* reason;
+    } targets[] = {{"folder", "Is a directory"}, {"missing/out", "No such file or directory"}};
+    for (const char* option : {"--png", "--gpl", "--c-header"})
+        for (const auto& t : targets) {
+            const outcome r = run_inspector(dir.path(), {option, t.target, "plasma.dat"});
+            EXPECT_EQ(r.status, 2) << option << " " << t.target;
+            EXPECT_TRUE(contains(r.err, std::string("yuxplasm-inspect: ") + t.target +
+                                            ": cannot be written: " + t.reason))
+                << option << " " << t.target << ": " << r.err;
+        }
+    EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
+    EXPECT_TRUE(fs::is_empty(dir.path() / "folder"));
+    EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+}
+
+// The options are listed here rather than taken from the parser: they are the options the
+// README documents, and --help must show each on a line of its own.
+TEST(inspect_test, help_lists_every_option) {
+    temp_folder dir;
+    const outcome help = run_inspector(dir.path(), {"--help"});
+    ASSERT_EQ(help.status, 0);
+    for (const char* option : {"--png", "--gpl", "--c-header", "--help", "--version"})
+        EXPECT_TRUE(contains(help.out, std::string("\n  ") + option + " "))
+            << option << " is not listed in\n"
+            << help.out;
+}
+
 TEST(inspect_test, nothing_is_exported_from_a_file_of_the_wrong_size) {
     temp_folder dir;
     std::vector<unsigned char> bytes = valid_file().bytes;
