@@ -1,20 +1,195 @@
-// libFuzzer target: any bytes, checked and reported on as a data file would be.
+// libFuzzer target: byte edits of a valid data file, checked and reported on by the
+// inspector, whose report must name exactly the sections the edits changed.
+//
+// An input is a list of edits, four bytes each: the section (first byte modulo 3: movement,
+// palette, random; its top bit set to count from the section's end), a 16-bit position in
+// it, low byte first, taken modulo its length, and the byte to put there. Counting from
+// either end keeps the first and last bytes of every section a small number away. An input
+// of exactly the size of a data file (as the inspector's tests leave in the corpus) is the
+// file itself instead.
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "datafile/datafile.h"
 #include "inspect/check.h"
+#include "tables/movement.h"
+#include "tables/palette.h"
+#include "tables/random.h"
+
+namespace {
+
+using bytes = std::vector<unsigned char>;
+
+constexpr std::uint16_t base_seed = 19587;
+constexpr std::size_t edit_size = 4;
+
+void set_word(bytes& b, std::size_t at, unsigned value) {
+    b[at] = static_cast<unsigned char>(value & 0xFF);
+    b[at + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
+}
+
+int word_at(const bytes& b, std::size_t at) { return datafile::signed_word(&b[at]); }
+
+// The random section a generator started at seed writes.
+bytes random_section(std::uint16_t seed) {
+    bytes section(datafile::random_length);
+    std::uint32_t state = seed;
+    for (std::size_t k = 0; k < datafile::random_values; ++k)
+        set_word(section, 2 * k, tables::next_random(state));
+    return section;
+}
+
+// The file the generator writes when the clock gives base_seed.
+const bytes& base_file() {
+    static const bytes file = [] {
+        bytes b(datafile::file_size);
+        for (std::uint32_t k = 0; k < datafile::movement_records; ++k) {
+            const tables::movement_record r = tables::movement(k);
+            set_word(b, 4 * k, static_cast<std::uint16_t>(r.lead));
+            set_word(b, 4 * k + 2, static_cast<std::uint16_t>(r.offset));
+        }
+        for (std::size_t k = 0; k < datafile::palette_entries; ++k) {
+            const tables::palette_entry e = tables::palette(static_cast<std::int16_t>(k));
+            b[datafile::palette_offset + 3 * k] = e.red;
+            b[datafile::palette_offset + 3 * k + 1] = e.green;
+            b[datafile::palette_offset + 3 * k + 2] = e.blue;
+        }
+        const bytes random = random_section(base_seed);
+        std::copy(random.begin(), random.end(), b.begin() + datafile::random_offset);
+        return b;
+    }();
+    return file;
+}
+
+bytes decode(const std::uint8_t* data, std::size_t size) {
+    if (size == datafile::file_size) return bytes(data, data + size);
+    bytes file = base_file();
+    const std::size_t starts[] = {datafile::movement_offset, datafile::palette_offset,
+                                  datafile::random_offset};
+    const std::size_t lengths[] = {datafile::movement_length, datafile::palette_length,
+                                   datafile::random_length};
+    for (std::size_t at = 0; at + edit_size <= size; at += edit_size) {
+        const std::size_t section = data[at] % 3u;
+        const bool from_end = (data[at] & 0x80) != 0;
+        const std::size_t index =
+            (std::size_t{data[at + 1]} | std::size_t{data[at + 2]} << 8) % lengths[section];
+        const std::size_t offset =
+            starts[section] + (from_end ? lengths[section] - 1 - index : index);
+        file[offset] = data[at + 3];
+    }
+    return file;
+}
+
+std::string format(const char* pattern, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, pattern);
+    std::vsnprintf(text, sizeof text, pattern, args);
+    va_end(args);
+    return text;
+}
+
+// What the report must say of each section, worked out from where the file differs from
+// the base file.
+std::string movement_line(const bytes& f) {
+    const bytes& base = base_file();
+    std::size_t count = 0, first = 0;
+    for (std::size_t k = 0; k < datafile::movement_records; ++k)
+        if (std::memcmp(&f[4 * k], &base[4 * k], 4) != 0 && count++ == 0) first = k;
+    if (count == 0) return "movement section: all 10000 records match\n";
+    const std::size_t at = 4 * first + (word_at(f, 4 * first) == word_at(base, 4 * first) ? 2 : 0);
+    return format(
+        "movement section: %zu of 10000 records differ; first: record %zu, %s: expected %d, "
+        "found %d\n",
+        count, first, at % 4 == 0 ? "lead" : "offset", word_at(base, at), word_at(f, at));
+}
+
+std::string palette_line(const bytes& f) {
+    const bytes& base = base_file();
+    const char* names[] = {"red", "green", "blue"};
+    std::size_t count = 0, first = 0;
+    for (std::size_t k = 0; k < datafile::palette_entries; ++k) {
+        const std::size_t at = datafile::palette_offset + 3 * k;
+        if (std::memcmp(&f[at], &base[at], 3) != 0 && count++ == 0) first = k;
+    }
+    if (count == 0) return "palette section: all 1024 entries match\n";
+    std::size_t at = datafile::palette_offset + 3 * first;
+    std::size_t c = 0;
+    while (f[at + c] == base[at + c]) ++c;
+    return format(
+        "palette section: %zu of 1024 entries differ; first: entry %zu, %s: expected %d, found "
+        "%d\n",
+        count, first, names[c], base[at + c], f[at + c]);
+}
+
+// The seed whose stream the random section is, tried seed by seed.
+std::optional<std::uint16_t> stream_seed(const bytes& f) {
+    const bytes section(f.begin() + datafile::random_offset, f.end());
+    const unsigned first = datafile::unsigned_word(section.data());
+    for (std::uint32_t seed = 0; seed <= 0xFFFF; ++seed) {
+        std::uint32_t state = seed;
+        if (tables::next_random(state) == first &&
+            random_section(static_cast<std::uint16_t>(seed)) == section)
+            return static_cast<std::uint16_t>(seed);
+    }
+    return std::nullopt;
+}
+
+[[noreturn]] void fail(const char* what, const std::string& expected, const std::string& report) {
+    std::fprintf(stderr, "%s\nexpected:\n%s\nreport:\n%s\n", what, expected.c_str(),
+                 report.c_str());
+    std::abort();
+}
+
+bool starts_with(const std::string& text, const std::string& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const inspect::findings found = inspect::check(data, size);
-    const std::string text = inspect::report("fuzz.dat", size, found, std::time_t{1765000000});
-    // The verdict at the end of the report must agree with the findings.
-    const std::string verdict = "\nvalid data file\n";
-    const bool says_valid =
-        text.size() >= verdict.size() &&
-        text.compare(text.size() - verdict.size(), verdict.size(), verdict) == 0;
-    if (says_valid != inspect::is_valid(found)) std::abort();
+    const bytes file = decode(data, size);
+    const inspect::findings found = inspect::check(file.data(), file.size());
+    const std::string report = inspect::report("fuzz.dat", file.size(), found, 1765000000);
+
+    std::string expected = "fuzz.dat: 108608 bytes\n" + movement_line(file) + palette_line(file);
+    std::size_t above = 0, first_above = 0;
+    for (std::size_t k = 0; k < datafile::random_values; ++k)
+        if (file[datafile::random_offset + 2 * k + 1] & 0x80 && above++ == 0) first_above = k;
+    std::optional<std::uint16_t> seed;
+    if (above > 0) {
+        expected += format(
+            "random section: %zu of 32768 values above 32767; first: value %zu is %u\n", above,
+            first_above, datafile::unsigned_word(&file[datafile::random_offset + 2 * first_above]));
+    } else if ((seed = stream_seed(file))) {
+        expected += format("random section: all 32768 values in range, from seed %u\n", *seed);
+    } else {
+        expected += "random section: values in range, but no seed from 0 to 65535 produces them\n";
+    }
+    if (!starts_with(report, expected)) fail("the sections are misreported", expected, report);
+
+    // Valid exactly when the file is what the generator writes for the seed found.
+    bytes fresh;
+    if (seed) {
+        fresh = base_file();
+        const bytes random = random_section(*seed);
+        std::copy(random.begin(), random.end(), fresh.begin() + datafile::random_offset);
+    }
+    const bool generated = seed && file == fresh;
+    const std::string verdict = generated ? "valid data file\n" : "not a valid data file\n";
+    // After the sections: the likely time of generation when a seed was found, then the verdict.
+    const std::string rest = report.substr(expected.size());
+    const bool dated = starts_with(rest, "likely generated at ");
+    const std::string last = dated ? rest.substr(rest.find('\n') + 1) : rest;
+    if (dated != seed.has_value() || last != verdict || inspect::is_valid(found) != generated)
+        fail("the verdict is wrong", expected + "..." + verdict, report);
     return 0;
 }
