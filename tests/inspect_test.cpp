@@ -462,7 +462,7 @@ TEST(inspect_test, every_export_to_a_folder_or_a_missing_folder_fails_with_statu
         const char* target;
         const char* reason;
     } targets[] = {{"folder", "Is a directory"}, {"missing/out", "No such file or directory"}};
-    for (const char* option : {"--png", "--gpl", "--c-header"})
+    for (const char* option : {"--png", "--gpl", "--c-header", "--asm", "--js"})
         for (const auto& t : targets) {
             const outcome r = run_inspector(dir.path(), {option, t.target, "plasma.dat"});
             EXPECT_EQ(r.status, 2) << option << " " << t.target;
@@ -475,13 +475,15 @@ TEST(inspect_test, every_export_to_a_folder_or_a_missing_folder_fails_with_statu
     EXPECT_FALSE(fs::exists(dir.path() / "missing"));
 }
 
-// The options are listed here rather than taken from the parser: they are the options the
-// README documents, and --help must show each on a line of its own.
+// The options are listed here, as the README documents them, rather than taken from the
+// parser, whose table pairs them with writers linked into the inspector alone: a new option
+// needs a line here too. --help must show each on a line of its own.
 TEST(inspect_test, help_lists_every_option) {
     temp_folder dir;
     const outcome help = run_inspector(dir.path(), {"--help"});
     ASSERT_EQ(help.status, 0);
-    for (const char* option : {"--png", "--gpl", "--c-header", "--help", "--version"})
+    for (const char* option :
+         {"--png", "--gpl", "--c-header", "--asm", "--js", "--help", "--version"})
         EXPECT_TRUE(contains(help.out, std::string("\n  ") + option + " "))
             << option << " is not listed in\n"
             << help.out;
