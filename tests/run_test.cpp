@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "datafile/datafile.h"
+#include "held_run.h"
 #include "subprocess.h"
 #include "tables/movement.h"
 #include "tables/palette.h"
@@ -211,5 +213,73 @@ TEST_F(run_test, failed_writes_are_reported_instead_of_the_farewell) {
 
     const outcome run = run_generator(dir);
     EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.out, banner + phases + "\aCant write output file YUXSPLASM.DAT\n");
+    EXPECT_EQ(run.out, banner + phases + "\n\aCant write output file YUXSPLASM.DAT\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(run_test, symbolic_link_to_a_device_is_written_through) {
+    if (access("/dev/null", W_OK) != 0) GTEST_SKIP() << "/dev/null is not available here";
+    fs::create_symlink("/dev/null", datafile);
+
+    const outcome run = run_generator(dir);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, banner + phases + farewell);
+    EXPECT_TRUE(fs::is_symlink(datafile));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// The first run is held 0.15 s after each of its writes, which spreads its 27 blocks over
+// about four seconds. The second starts while the first writes its random section, in a
+// later second of the clock than the first's seed: if both wrote at once, the file would
+// hold the start of one random stream and the rest of another.
+TEST_F(run_test, overlapping_runs_take_turns_and_leave_one_whole_file) {
+    const std::string strace = find_strace();
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed; it holds a run mid-write";
+    auto first = start_held_run(strace, YUXPLASM_BIN, dir, 150000);
+    const bool writing_random = wait_for_size(datafile, datafile::random_offset);
+    const std::time_t seeded_by = std::time(nullptr);
+    while (writing_random && std::time(nullptr) == seeded_by)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::error_code ignored;
+    const std::uintmax_t size_when_second_starts = fs::file_size(datafile, ignored);
+    const outcome second = run_generator(dir);
+    const outcome held = first.get();
+    if (!writing_random && held.err.rfind("strace: ", 0) == 0)
+        GTEST_SKIP() << "strace cannot hold a run here: " << held.err;
+
+    ASSERT_TRUE(writing_random) << "the held run never reached its random section: " << held.err;
+    ASSERT_LT(size_when_second_starts, datafile::file_size) << "the held run ended too soon";
+    EXPECT_EQ(held.status, 0) << held.err;
+    EXPECT_EQ(held.out, banner + phases + farewell);
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.out, banner + phases + farewell);
+    const auto file = file_bytes(datafile);
+    expect_fixed_sections(file);
+    expect_random_section_from_clock(file, second);
+}
+
+// A file opened while the console's descriptors are closed must not take one of their
+// numbers, or what the program prints could land in it.
+TEST_F(run_test, data_file_never_takes_a_closed_console_descriptor) {
+    const std::string strace = find_strace();
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed; it shows the descriptors";
+    const outcome run = run_program(strace, dir,
+                                    {"-f", "-o", "trace.txt", "-e", "trace=%file", "--", "/bin/sh",
+                                     "-c", "exec \"$0\" 0<&- 1>&- 2>&-", YUXPLASM_BIN});
+    if (run.status != 0 && run.err.rfind("strace: ", 0) == 0)
+        GTEST_SKIP() << "strace cannot trace here: " << run.err;
+    EXPECT_EQ(run.status, 0) << run.err;
+
+    std::ifstream trace(dir / "trace.txt");
+    int descriptor = -1;
+    for (std::string line; std::getline(trace, line);) {
+        const std::size_t result = line.rfind(" = ");
+        if (line.find("open") != std::string::npos &&
+            line.find("\"YUXSPLASM.DAT\"") != std::string::npos && result != std::string::npos)
+            descriptor = std::stoi(line.substr(result + 3));
+    }
+    EXPECT_GE(descriptor, 3) << "the data file was opened on a console descriptor";
+    const auto file = file_bytes(datafile);
+    expect_fixed_sections(file);
+    expect_random_section_from_clock(file, run);
 }

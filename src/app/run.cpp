@@ -1,6 +1,7 @@
 // The run driver: banner, open, movement, palette, seed and random, close, farewell.
 #include "app/run.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
@@ -13,6 +14,7 @@
 #define isatty _isatty
 #define fileno _fileno
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -29,6 +31,19 @@ void set_console_buffering() {
     if (isatty(fileno(stdout))) std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
+// A file opened while descriptor 0, 1 or 2 is closed would take its number, and the console
+// would be written into it; the null device fills the gap first. On Windows the C library
+// keeps those three descriptors for the console whether or not there is one.
+void fill_closed_standard_descriptors() {
+#ifndef _WIN32
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null = open("/dev/null", O_RDWR);  // the lowest free number: fd
+        if (null > fd) close(null);
+    }
+#endif
+}
+
 }  // namespace
 
 bool write_sections(std::FILE* fp) {
@@ -39,17 +54,18 @@ bool write_sections(std::FILE* fp) {
 }
 
 int run() {
+    fill_closed_standard_descriptors();
     set_console_buffering();
     std::fputs(banner, stdout);
 
-    std::FILE* fp = std::fopen(datafile::name, "wb");
+    std::FILE* fp = datafile::create_locked(datafile::name);
     if (!fp) {
         std::printf("\aCant open output file %s\n", datafile::name);
         return failure_status;
     }
 
     if (!write_sections(fp)) {
-        std::printf("\aCant write output file %s\n", datafile::name);
+        std::printf("\n\aCant write output file %s\n", datafile::name);
         return failure_status;
     }
     std::fputs(farewell, stdout);

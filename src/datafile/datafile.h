@@ -57,6 +57,17 @@ inline void put_word(std::FILE* fp, std::int32_t word) {
     put_byte(fp, static_cast<std::uint8_t>((bits >> 8) & 0xFFu));
 }
 
+// Opens a file for a new run's data: creates it when missing, waits for an exclusive lock
+// on it so that overlapping runs take turns, and only then empties it. The lock holds
+// until the file is closed. nullptr when the file cannot be opened or emptied; it is then
+// left as it was. A device is written as it is, and where the file system cannot lock, the
+// run goes on without the lock.
+std::FILE* create_locked(const char* path);
+
+// Waits for a lock on a whole open file, exclusive for a writer or shared for a reader,
+// held until the file is closed. Where the file system cannot lock, goes on without one.
+void lock(int fd, bool exclusive);
+
 // Flushes and closes a file written through the writers above; false when any write or
 // the close itself failed, for then what is on disk is incomplete.
 bool close_written(std::FILE* fp);

@@ -1,0 +1,48 @@
+// Holding a run in the middle of its writes with strace's write-delay injection.
+#include "held_run.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+std::string find_strace() {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const std::string candidate = dir + "/strace";
+        if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
+}
+
+std::future<outcome> start_held_run(const std::string& strace, const std::string& program,
+                                    const fs::path& dir, long delay_us,
+                                    const std::vector<std::string>& args) {
+    std::vector<std::string> strace_args = {"-f",
+                                            "-o",
+                                            "/dev/null",
+                                            "-e",
+                                            "trace=write",
+                                            "-e",
+                                            "inject=write:delay_exit=" + std::to_string(delay_us),
+                                            "--",
+                                            program};
+    strace_args.insert(strace_args.end(), args.begin(), args.end());
+    return std::async(std::launch::async, [=] { return run_program(strace, dir, strace_args); });
+}
+
+bool wait_for_size(const fs::path& file, std::uintmax_t size) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code missing;
+        const std::uintmax_t now = fs::file_size(file, missing);
+        if (!missing && now > size) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}

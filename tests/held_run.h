@@ -1,0 +1,23 @@
+// A run of a program held in the middle of its writes by strace, so that others can start
+// while it writes.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "subprocess.h"
+
+// The path of strace, or an empty string when it is not installed.
+std::string find_strace();
+
+// Starts program with args in dir under strace, each of its writes held for delay_us
+// microseconds after it is done; the outcome is strace's, which is the program's.
+std::future<outcome> start_held_run(const std::string& strace, const std::string& program,
+                                    const std::filesystem::path& dir, long delay_us,
+                                    const std::vector<std::string>& args = {});
+
+// Waits, ten seconds at most, until file holds more than size bytes; false if it never does.
+bool wait_for_size(const std::filesystem::path& file, std::uintmax_t size);
