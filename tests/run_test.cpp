@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -242,13 +244,23 @@ TEST_F(run_test, overlapping_runs_take_turns_and_leave_one_whole_file) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::error_code ignored;
     const std::uintmax_t size_when_second_starts = fs::file_size(datafile, ignored);
-    const outcome second = run_generator(dir);
+    auto second_run = std::async(std::launch::async, [&] { return run_generator(dir); });
+    // Until the held run's file is whole, the waiting run must not cut it short.
+    std::uintmax_t largest = 0, shrunk_to = datafile::file_size;
+    while (largest < datafile::file_size &&
+           second_run.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
+        const std::uintmax_t size = fs::file_size(datafile, ignored);
+        if (size < largest) shrunk_to = std::min(shrunk_to, size);
+        largest = std::max(largest, size);
+    }
+    const outcome second = second_run.get();
     const outcome held = first.get();
     if (!writing_random && held.err.rfind("strace: ", 0) == 0)
         GTEST_SKIP() << "strace cannot hold a run here: " << held.err;
 
     ASSERT_TRUE(writing_random) << "the held run never reached its random section: " << held.err;
     ASSERT_LT(size_when_second_starts, datafile::file_size) << "the held run ended too soon";
+    EXPECT_EQ(shrunk_to, datafile::file_size) << "the file shrank while the held run wrote it";
     EXPECT_EQ(held.status, 0) << held.err;
     EXPECT_EQ(held.out, banner + phases + farewell);
     EXPECT_EQ(second.status, 0);
