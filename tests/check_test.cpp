@@ -11,8 +11,9 @@
 
 namespace {
 
-std::vector<unsigned char> random_section(std::uint16_t seed) {
-    std::vector<unsigned char> bytes;
+// A whole file's bytes whose random section is the stream of seed; the rest stays zero.
+std::vector<unsigned char> file_with_seed(std::uint16_t seed) {
+    std::vector<unsigned char> bytes(datafile::random_offset);
     std::uint32_t state = seed;
     for (std::size_t k = 0; k < datafile::random_values; ++k) {
         const std::uint16_t value = tables::next_random(state);
@@ -26,12 +27,12 @@ std::vector<unsigned char> random_section(std::uint16_t seed) {
 
 TEST(check_test, finds_the_seed_of_any_random_section) {
     for (int seed : {0, 1, 2, 12345, 65534, 65535}) {
-        const auto section = random_section(static_cast<std::uint16_t>(seed));
-        EXPECT_EQ(inspect::find_seed(section.data()), seed);
+        const auto file = file_with_seed(static_cast<std::uint16_t>(seed));
+        EXPECT_EQ(inspect::find_seed(file.data()), seed);
     }
     // One flipped bit in the middle: the first value still fits some seeds, the stream none.
-    auto damaged = random_section(777);
-    damaged[2 * 20000] ^= 1;
+    auto damaged = file_with_seed(777);
+    damaged[datafile::random_offset + 2 * 20000] ^= 1;
     EXPECT_EQ(inspect::find_seed(damaged.data()), std::nullopt);
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
@@ -54,4 +56,47 @@ TEST(datafile_test, bytes_go_out_unchanged_and_in_order) {
             datafile::put_byte(fp, static_cast<std::uint8_t>(b));
     });
     EXPECT_EQ(bytes, (std::vector<unsigned char>{0, 31, 62, 10, 13, 26, 255}));
+}
+
+// The readers find each item at the offset the layout gives it, hand-computed here.
+TEST(datafile_test, readers_take_items_from_their_offsets_in_a_whole_file) {
+    std::vector<unsigned char> file(108608, 0);
+    const auto put = [&file](std::size_t at, std::vector<unsigned char> bytes) {
+        std::copy(bytes.begin(), bytes.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    put(0, {0xF7, 0x3E, 0x05, 0x3D});         // record 0
+    put(4 * 1234, {0x41, 0x01, 0xF3, 0xFF});  // record 1234
+    put(39996, {0x00, 0x80, 0xFF, 0x7F});     // record 9999
+    put(40000, {1, 2, 3});                    // entry 0
+    put(40000 + 3 * 500, {62, 0, 31});        // entry 500
+    put(43069, {7, 8, 9});                    // entry 1023
+    put(43072, {0x34, 0x12});                 // value 0
+    put(43072 + 2 * 4321, {0x01, 0x80});      // value 4321
+    put(108606, {0xFF, 0x7F});                // value 32767
+
+    const struct {
+        std::size_t k;
+        int lead, offset;
+    } records[] = {{0, 16119, 15621}, {1234, 321, -13}, {9999, -32768, 32767}, {1, 0, 0}};
+    for (const auto& r : records) {
+        const tables::movement_record found = datafile::movement_at(file.data(), r.k);
+        EXPECT_EQ(found.lead, r.lead) << "record " << r.k;
+        EXPECT_EQ(found.offset, r.offset) << "record " << r.k;
+    }
+    const struct {
+        std::size_t k;
+        int red, green, blue;
+    } entries[] = {{0, 1, 2, 3}, {500, 62, 0, 31}, {1023, 7, 8, 9}, {1, 0, 0, 0}};
+    for (const auto& e : entries) {
+        const tables::palette_entry found = datafile::palette_at(file.data(), e.k);
+        EXPECT_EQ((std::vector<int>{found.red, found.green, found.blue}),
+                  (std::vector<int>{e.red, e.green, e.blue}))
+            << "entry " << e.k;
+    }
+    const struct {
+        std::size_t k;
+        unsigned value;
+    } values[] = {{0, 0x1234}, {4321, 0x8001}, {32767, 32767}, {1, 0}};
+    for (const auto& v : values)
+        EXPECT_EQ(datafile::random_at(file.data(), v.k), v.value) << "value " << v.k;
 }

@@ -301,14 +301,15 @@ void expect_documented_layout(const png_picture& pic, const std::vector<unsigned
     ASSERT_EQ(pic.width, 1024u);
     ASSERT_EQ(pic.height, 248u);
     const std::vector<int> black = {0, 0, 0};
-    const unsigned char* palette = &file[datafile::palette_offset];
     for (int x : {0, 1, 4, 100, 511, 1022, 1023})
-        for (int y : {0, 31})
+        for (int y : {0, 31}) {
+            const tables::palette_entry e =
+                datafile::palette_at(file.data(), static_cast<std::size_t>(x));
             EXPECT_EQ(rgb_of(pic.at(x, y)),
-                      (std::vector<int>{inspect::eight_bit(palette[3 * x]),
-                                        inspect::eight_bit(palette[3 * x + 1]),
-                                        inspect::eight_bit(palette[3 * x + 2])}))
+                      (std::vector<int>{inspect::eight_bit(e.red), inspect::eight_bit(e.green),
+                                        inspect::eight_bit(e.blue)}))
                 << "palette strip at (" << x << ", " << y << ")";
+        }
 
     // Row 0, column 0 and columns 120 onwards of the grid are never visited: dark grey.
     for (const auto& xy :
@@ -338,7 +339,7 @@ void expect_documented_layout(const png_picture& pic, const std::vector<unsigned
     } values[] = {{656, 40, 0},   {657, 40, 1},      {911, 40, 255},
                   {656, 41, 256}, {656, 167, 32512}, {911, 167, 32767}};
     for (const auto& v : values) {
-        const int grey = datafile::unsigned_word(&file[datafile::random_offset + 2 * v.k]) >> 7;
+        const int grey = datafile::random_at(file.data(), static_cast<std::size_t>(v.k)) >> 7;
         EXPECT_EQ(rgb_of(pic.at(v.x, v.y)), (std::vector<int>{grey, grey, grey}))
             << "random value " << v.k << " at (" << v.x << ", " << v.y << ")";
     }
@@ -365,7 +366,11 @@ TEST(inspect_test, exports_hold_the_values_of_the_file) {
     const outcome r = run_inspector(
         dir.path(), {"--png", "out.png", "--gpl=out.gpl", "--c-header", "out.h", "plasma.dat"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    const unsigned char* palette = &g.bytes[datafile::palette_offset];
+    const auto eight_bit_entry = [&g](std::size_t k) {
+        const tables::palette_entry e = datafile::palette_at(g.bytes.data(), k);
+        return std::vector<int>{inspect::eight_bit(e.red), inspect::eight_bit(e.green),
+                                inspect::eight_bit(e.blue)};
+    };
 
     png_picture pic;
     ASSERT_TRUE(read_png(dir.path() / "out.png", pic));
@@ -388,9 +393,7 @@ TEST(inspect_test, exports_hold_the_values_of_the_file) {
         fields >> red >> green >> blue;
         ASSERT_LT(entries, 1024);
         EXPECT_EQ((std::vector<int>{red, green, blue}),
-                  (std::vector<int>{inspect::eight_bit(palette[3 * entries]),
-                                    inspect::eight_bit(palette[3 * entries + 1]),
-                                    inspect::eight_bit(palette[3 * entries + 2])}))
+                  eight_bit_entry(static_cast<std::size_t>(entries)))
             << "entry " << entries << ": " << line;
         ++entries;
     }

@@ -48,36 +48,35 @@ class run_test : public ::testing::Test {
 
 // The movement and palette sections hold exactly the tables' records and entries.
 void expect_fixed_sections(const std::vector<unsigned char>& file) {
-    ASSERT_GE(file.size(), datafile::random_offset);
+    ASSERT_EQ(file.size(), datafile::file_size);
     for (std::uint32_t count = 0; count < datafile::movement_records; ++count) {
-        const unsigned char* at = &file[datafile::movement_offset + count * 4];
+        const tables::movement_record found = datafile::movement_at(file.data(), count);
         const tables::movement_record r = tables::movement(count);
-        ASSERT_EQ(datafile::signed_word(at), r.lead) << "record " << count;
-        ASSERT_EQ(datafile::signed_word(at + 2), r.offset) << "record " << count;
+        ASSERT_EQ(found.lead, r.lead) << "record " << count;
+        ASSERT_EQ(found.offset, r.offset) << "record " << count;
     }
     for (int i = 0; i < static_cast<int>(datafile::palette_entries); ++i) {
-        const unsigned char* at = &file[datafile::palette_offset + static_cast<std::size_t>(i) * 3];
+        const tables::palette_entry found =
+            datafile::palette_at(file.data(), static_cast<std::size_t>(i));
         const tables::palette_entry e = tables::palette(static_cast<std::int16_t>(i));
-        ASSERT_EQ(at[0], e.red) << "entry " << i;
-        ASSERT_EQ(at[1], e.green) << "entry " << i;
-        ASSERT_EQ(at[2], e.blue) << "entry " << i;
+        ASSERT_EQ(found.red, e.red) << "entry " << i;
+        ASSERT_EQ(found.green, e.green) << "entry " << i;
+        ASSERT_EQ(found.blue, e.blue) << "entry " << i;
     }
 }
 
 bool random_section_follows_seed(const std::vector<unsigned char>& file, std::uint16_t seed) {
     std::uint32_t state = seed;
     for (std::size_t k = 0; k < datafile::random_values; ++k)
-        if (datafile::unsigned_word(&file[datafile::random_offset + 2 * k]) !=
-            tables::next_random(state))
-            return false;
+        if (datafile::random_at(file.data(), k) != tables::next_random(state)) return false;
     return true;
 }
 
 // The random section is the generator's stream for a seed the clock may have read.
 void expect_random_section_from_clock(const std::vector<unsigned char>& file, const outcome& run) {
     ASSERT_EQ(file.size(), datafile::file_size);
-    for (std::size_t k = datafile::random_offset + 1; k < file.size(); k += 2)
-        ASSERT_LE(file[k], 0x7F) << "high byte of a random value at offset " << k;
+    for (std::size_t k = 0; k < datafile::random_values; ++k)
+        ASSERT_LE(datafile::random_at(file.data(), k), 0x7FFF) << "random value " << k;
     bool matched = false;
     for (std::time_t t = run.started; t <= run.ended && !matched; ++t)
         matched = random_section_follows_seed(file, tables::clock_seed(t));

@@ -1,4 +1,4 @@
-// Opening, locking and closing a data file, and the word readers of the plasma data file.
+// Opening, locking and closing a data file, and the readers of the plasma data file.
 #include "datafile/datafile.h"
 
 #include <cerrno>
@@ -90,6 +90,20 @@ std::uint16_t unsigned_word(const unsigned char* bytes) {
 std::int16_t signed_word(const unsigned char* bytes) {
     std::uint16_t bits = unsigned_word(bytes);
     return static_cast<std::int16_t>(bits >= 0x8000u ? bits - 0x10000 : bits);
+}
+
+tables::movement_record movement_at(const unsigned char* file, std::size_t k) {
+    const unsigned char* at = file + movement_offset + k * movement_record_size;
+    return {signed_word(at), signed_word(at + word_size)};
+}
+
+tables::palette_entry palette_at(const unsigned char* file, std::size_t k) {
+    const unsigned char* at = file + palette_offset + k * palette_entry_size;
+    return {at[0], at[byte_size], at[2 * byte_size]};
+}
+
+std::uint16_t random_at(const unsigned char* file, std::size_t k) {
+    return unsigned_word(file + random_offset + k * random_value_size);
 }
 
 }  // namespace datafile

@@ -1,4 +1,5 @@
-// The plasma data file: its name, its layout and the two writers that put bytes into it.
+// The plasma data file: its name, its layout, the two writers that put bytes into it and the
+// readers that take its items back out.
 //
 //   section    offset  length  items                          item
 //   movement        0   40000  10000 movement records        lead, offset: signed words
@@ -11,6 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+#include "tables/movement.h"
+#include "tables/palette.h"
 
 namespace datafile {
 
@@ -71,6 +75,17 @@ void lock(int fd, bool exclusive);
 // Flushes and closes a file written through the writers above; false when any write or
 // the close itself failed, for then what is on disk is incomplete.
 bool close_written(std::FILE* fp);
+
+// The readers below take the bytes of a whole data file and the number k of an item.
+
+// Movement record k: lead and offset.
+tables::movement_record movement_at(const unsigned char* file, std::size_t k);
+
+// Palette entry k: red, green and blue.
+tables::palette_entry palette_at(const unsigned char* file, std::size_t k);
+
+// Random value k, as it is stored: values above 32767 come out as they are.
+std::uint16_t random_at(const unsigned char* file, std::size_t k);
 
 // Reads the word at the start of two bytes, low byte first, as a signed value.
 std::int16_t signed_word(const unsigned char* bytes);

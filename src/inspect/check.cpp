@@ -32,34 +32,33 @@ const std::vector<tables::movement_record>& movement_table() {
     return records;
 }
 
-mismatch check_movement(const unsigned char* section) {
+mismatch check_movement(const unsigned char* data) {
     mismatch m;
     const auto& records = movement_table();
     for (std::size_t k = 0; k < datafile::movement_records; ++k) {
-        const unsigned char* at = section + k * datafile::movement_record_size;
-        const std::int16_t lead = datafile::signed_word(at);
-        const std::int16_t offset = datafile::signed_word(at + datafile::word_size);
-        if (lead == records[k].lead && offset == records[k].offset) continue;
-        if (lead != records[k].lead)
-            note(m, k, "lead", records[k].lead, lead);
+        const tables::movement_record found = datafile::movement_at(data, k);
+        if (found.lead == records[k].lead && found.offset == records[k].offset) continue;
+        if (found.lead != records[k].lead)
+            note(m, k, "lead", records[k].lead, found.lead);
         else
-            note(m, k, "offset", records[k].offset, offset);
+            note(m, k, "offset", records[k].offset, found.offset);
         ++m.count;
     }
     return m;
 }
 
-mismatch check_palette(const unsigned char* section) {
+mismatch check_palette(const unsigned char* data) {
     mismatch m;
     const char* names[] = {"red", "green", "blue"};
     for (std::size_t k = 0; k < datafile::palette_entries; ++k) {
         const tables::palette_entry e = tables::palette(static_cast<std::int16_t>(k));
+        const tables::palette_entry f = datafile::palette_at(data, k);
         const std::uint8_t expected[] = {e.red, e.green, e.blue};
-        const unsigned char* at = section + k * datafile::palette_entry_size;
+        const std::uint8_t found[] = {f.red, f.green, f.blue};
         bool differs = false;
         for (int c = 0; c < 3; ++c) {
-            if (at[c] == expected[c] || differs) continue;
-            note(m, k, names[c], expected[c], at[c]);
+            if (found[c] == expected[c] || differs) continue;
+            note(m, k, names[c], expected[c], found[c]);
             differs = true;
         }
         if (differs) ++m.count;
@@ -97,15 +96,14 @@ std::string describe(const char* section, const char* items, std::size_t total, 
 
 }  // namespace
 
-std::optional<std::uint16_t> find_seed(const unsigned char* random_section) {
-    const std::uint16_t first = datafile::unsigned_word(random_section);
+std::optional<std::uint16_t> find_seed(const unsigned char* data) {
+    const std::uint16_t first = datafile::random_at(data, 0);
     for (std::uint32_t seed = 0; seed <= 0xFFFF; ++seed) {
         std::uint32_t state = seed;
         if (tables::next_random(state) != first) continue;
         std::size_t k = 1;
         while (k < datafile::random_values &&
-               tables::next_random(state) ==
-                   datafile::unsigned_word(random_section + k * datafile::random_value_size))
+               tables::next_random(state) == datafile::random_at(data, k))
             ++k;
         if (k == datafile::random_values) return static_cast<std::uint16_t>(seed);
     }
@@ -117,18 +115,17 @@ findings check(const unsigned char* data, std::size_t size) {
     found.size_ok = size == datafile::file_size;
     if (!found.size_ok) return found;
 
-    found.movement = check_movement(data + datafile::movement_offset);
-    found.palette = check_palette(data + datafile::palette_offset);
-    const unsigned char* random = data + datafile::random_offset;
+    found.movement = check_movement(data);
+    found.palette = check_palette(data);
     for (std::size_t k = 0; k < datafile::random_values; ++k) {
-        const unsigned value = datafile::unsigned_word(random + k * datafile::random_value_size);
+        const unsigned value = datafile::random_at(data, k);
         if (value <= max_random_value) continue;
         if (found.random_too_large++ == 0) {
             found.first_too_large = k;
             found.first_too_large_value = value;
         }
     }
-    if (found.random_too_large == 0) found.seed = find_seed(random);
+    if (found.random_too_large == 0) found.seed = find_seed(data);
     return found;
 }
 
@@ -142,12 +139,13 @@ std::time_t likely_generation_time(std::time_t modified, std::uint16_t seed) {
     return modified - (back < 0 ? back + 65536 : back);
 }
 
-std::string report(const std::string& name, std::uintmax_t file_size, const findings& found,
-                   std::optional<std::time_t> modified) {
+std::string report(const std::string& name, std::optional<std::uintmax_t> file_size,
+                   const findings& found, std::optional<std::time_t> modified) {
     std::string text = name + ": ";
     if (!found.size_ok) {
-        text += format("%ju bytes, but a data file is exactly %zu bytes\n", file_size,
-                       datafile::file_size);
+        text += file_size ? format("%ju bytes", *file_size)
+                          : format("more than %zu bytes", datafile::file_size);
+        text += format(", but a data file is exactly %zu bytes\n", datafile::file_size);
         return text + "not a valid data file\n";
     }
     text += format("%zu bytes\n", datafile::file_size);

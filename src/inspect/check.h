@@ -35,16 +35,17 @@ findings check(const unsigned char* data, std::size_t size);
 // Whether the findings are those of a file the generator wrote.
 bool is_valid(const findings& found);
 
-// The seed whose generator stream the 65536-byte random section holds, if any.
-std::optional<std::uint16_t> find_seed(const unsigned char* random_section);
+// The seed whose generator stream the random section of a whole data file holds, if any.
+std::optional<std::uint16_t> find_seed(const unsigned char* data);
 
 // The latest second at or before modified whose low 16 bits are seed: when the clock was
 // most likely read for the random section.
 std::time_t likely_generation_time(std::time_t modified, std::uint16_t seed);
 
-// The report printed for a file: name, its whole size on disk, the findings, and the
-// file's modification time when it is known.
-std::string report(const std::string& name, std::uintmax_t file_size, const findings& found,
-                   std::optional<std::time_t> modified);
+// The report printed for a file: name, its whole size (none for a file larger than a data
+// file whose size cannot be told, such as a device), the findings, and the file's
+// modification time when it is known.
+std::string report(const std::string& name, std::optional<std::uintmax_t> file_size,
+                   const findings& found, std::optional<std::time_t> modified);
 
 }  // namespace inspect

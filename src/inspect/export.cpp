@@ -7,29 +7,17 @@
 
 namespace inspect {
 
-namespace {
-
-const unsigned char* palette_entry(const unsigned char* data, std::size_t k) {
-    return data + datafile::palette_offset + k * datafile::palette_entry_size;
-}
-
-}  // namespace
-
-bool write_gpl(const unsigned char* data, const std::string& path) {
-    std::FILE* out = std::fopen(path.c_str(), "w");
-    if (!out) return false;
+bool write_gpl(const unsigned char* data, std::FILE* out) {
     std::fputs("GIMP Palette\nName: YUXSPLASM\nColumns: 32\n#\n", out);
     for (std::size_t k = 0; k < datafile::palette_entries; ++k) {
-        const unsigned char* e = palette_entry(data, k);
-        std::fprintf(out, "%3d %3d %3d\tentry %zu\n", eight_bit(e[0]), eight_bit(e[1]),
-                     eight_bit(e[2]), k);
+        const tables::palette_entry e = datafile::palette_at(data, k);
+        std::fprintf(out, "%3d %3d %3d\tentry %zu\n", eight_bit(e.red), eight_bit(e.green),
+                     eight_bit(e.blue), k);
     }
-    return datafile::close_written(out);
+    return !std::ferror(out);
 }
 
-bool write_c_header(const unsigned char* data, const std::string& path) {
-    std::FILE* out = std::fopen(path.c_str(), "w");
-    if (!out) return false;
+bool write_c_header(const unsigned char* data, std::FILE* out) {
     std::fprintf(out,
                  "/* The tables of a YUXSPLASM.DAT file, for compiling in instead of loading.\n"
                  "   Include it in one source file. Palette components are six-bit, 0..62. */\n"
@@ -44,27 +32,24 @@ bool write_c_header(const unsigned char* data, const std::string& path) {
         "static const int16_t yuxsplasm_movement[yuxsplasm_movement_len][2] = {\n",
         out);
     for (std::size_t k = 0; k < datafile::movement_records; ++k) {
-        const unsigned char* at =
-            data + datafile::movement_offset + k * datafile::movement_record_size;
-        std::fprintf(out, "    {%d, %d},\n", datafile::signed_word(at),
-                     datafile::signed_word(at + datafile::word_size));
+        const tables::movement_record r = datafile::movement_at(data, k);
+        std::fprintf(out, "    {%d, %d},\n", r.lead, r.offset);
     }
     std::fputs(
         "};\n\n/* { red, green, blue } per palette entry */\n"
         "static const uint8_t yuxsplasm_palette[yuxsplasm_palette_len][3] = {\n",
         out);
     for (std::size_t k = 0; k < datafile::palette_entries; ++k) {
-        const unsigned char* e = palette_entry(data, k);
-        std::fprintf(out, "    {%d, %d, %d},\n", e[0], e[1], e[2]);
+        const tables::palette_entry e = datafile::palette_at(data, k);
+        std::fprintf(out, "    {%d, %d, %d},\n", e.red, e.green, e.blue);
     }
     std::fputs("};\n\nstatic const uint16_t yuxsplasm_random[yuxsplasm_random_len] = {\n", out);
     for (std::size_t k = 0; k < datafile::random_values; ++k) {
-        const unsigned char* at = data + datafile::random_offset + k * datafile::random_value_size;
-        std::fprintf(out, "%s%u,%s", k % 12 == 0 ? "    " : " ", datafile::unsigned_word(at),
+        std::fprintf(out, "%s%u,%s", k % 12 == 0 ? "    " : " ", datafile::random_at(data, k),
                      k % 12 == 11 || k + 1 == datafile::random_values ? "\n" : "");
     }
     std::fputs("};\n\n#endif /* YUXSPLASM_TABLES_H */\n", out);
-    return datafile::close_written(out);
+    return !std::ferror(out);
 }
 
 }  // namespace inspect

@@ -1,4 +1,6 @@
 // The picture export: palette strip, the two points' paths and the random block, as a PNG.
+#include "inspect/picture.h"
+
 #include <png.h>
 
 #include <csetjmp>
@@ -14,10 +16,12 @@ namespace inspect {
 namespace {
 
 using image = std::vector<std::uint8_t>;  // RGB rows of picture::width pixels
+constexpr std::size_t pixel_size = 3;     // red, green, blue
 
 void set_pixel(image& pixels, int x, int y, const std::uint8_t rgb[3]) {
     std::uint8_t* p =
-        &pixels[(static_cast<std::size_t>(y) * picture::width + static_cast<std::size_t>(x)) * 3];
+        &pixels[(static_cast<std::size_t>(y) * picture::width + static_cast<std::size_t>(x)) *
+                pixel_size];
     p[0] = rgb[0];
     p[1] = rgb[1];
     p[2] = rgb[2];
@@ -25,8 +29,8 @@ void set_pixel(image& pixels, int x, int y, const std::uint8_t rgb[3]) {
 
 void draw_palette(image& pixels, const unsigned char* data) {
     for (int k = 0; k < static_cast<int>(datafile::palette_entries); ++k) {
-        const unsigned char* e = data + datafile::palette_offset + static_cast<std::size_t>(k) * 3;
-        const std::uint8_t rgb[3] = {eight_bit(e[0]), eight_bit(e[1]), eight_bit(e[2])};
+        const tables::palette_entry e = datafile::palette_at(data, static_cast<std::size_t>(k));
+        const std::uint8_t rgb[3] = {eight_bit(e.red), eight_bit(e.green), eight_bit(e.blue)};
         for (int y = 0; y < picture::palette_height; ++y)
             set_pixel(pixels, k, picture::palette_top + y, rgb);
     }
@@ -54,21 +58,16 @@ void draw_paths(image& pixels, const unsigned char* data) {
     std::vector<std::uint8_t> visits(
         static_cast<std::size_t>(tables::grid_width * tables::grid_rows), 0);
     for (std::size_t k = 0; k < datafile::movement_records; ++k) {
-        const unsigned char* at =
-            data + datafile::movement_offset + k * datafile::movement_record_size;
-        const int lead = datafile::signed_word(at);
-        const int offset = datafile::signed_word(at + datafile::word_size);
-        mark_cell(pixels, visits, lead, 1);
-        mark_cell(pixels, visits, lead + offset, 2);
+        const tables::movement_record r = datafile::movement_at(data, k);
+        mark_cell(pixels, visits, r.lead, 1);
+        mark_cell(pixels, visits, r.lead + r.offset, 2);
     }
 }
 
 // Each 15-bit value as a grey level: its top eight bits.
 void draw_random(image& pixels, const unsigned char* data) {
     for (int k = 0; k < static_cast<int>(datafile::random_values); ++k) {
-        const unsigned value =
-            datafile::unsigned_word(data + datafile::random_offset +
-                                    static_cast<std::size_t>(k) * datafile::random_value_size);
+        const unsigned value = datafile::random_at(data, static_cast<std::size_t>(k));
         const auto grey = static_cast<std::uint8_t>((value >> 7) & 0xFFu);
         const std::uint8_t rgb[3] = {grey, grey, grey};
         set_pixel(pixels, picture::random_left + k % picture::random_width,
@@ -87,8 +86,8 @@ bool encode(std::FILE* out, const image& pixels) {
     }
     std::vector<png_bytep> rows(picture::height);
     for (int y = 0; y < picture::height; ++y)
-        rows[static_cast<std::size_t>(y)] =
-            const_cast<png_bytep>(&pixels[static_cast<std::size_t>(y) * picture::width * 3]);
+        rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(
+            &pixels[static_cast<std::size_t>(y) * picture::width * pixel_size]);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return false;
@@ -105,16 +104,12 @@ bool encode(std::FILE* out, const image& pixels) {
 
 }  // namespace
 
-bool write_png(const unsigned char* data, const std::string& path) {
-    image pixels(static_cast<std::size_t>(picture::width) * picture::height * 3, 0);
+bool write_png(const unsigned char* data, std::FILE* out) {
+    image pixels(static_cast<std::size_t>(picture::width) * picture::height * pixel_size, 0);
     draw_palette(pixels, data);
     draw_paths(pixels, data);
     draw_random(pixels, data);
-
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return false;
-    const bool encoded = encode(out, pixels);
-    return datafile::close_written(out) && encoded;
+    return encode(out, pixels) && !std::ferror(out);
 }
 
 }  // namespace inspect

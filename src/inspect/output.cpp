@@ -1,0 +1,83 @@
+// Putting an export in its place: a temporary file beside the target, renamed over it.
+#include "inspect/output.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "datafile/datafile.h"
+
+namespace fs = std::filesystem;
+
+namespace inspect {
+
+namespace {
+
+// The permissions a new file gets: those of open(2) with 0666, under the umask.
+mode_t new_file_mode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// Writes the export and closes the stream; 0, or the errno of the first failure.
+int write_and_close(std::FILE* out, export_writer write, const unsigned char* data) {
+    errno = 0;
+    const bool written = write(data, out);
+    const int write_error = errno;
+    errno = 0;
+    const bool closed = datafile::close_written(out);
+    if (written && closed) return 0;
+    const int error = !written ? write_error : errno;
+    return error != 0 ? error : EIO;
+}
+
+int write_directly(const std::string& path, export_writer write, const unsigned char* data) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return errno;
+    return write_and_close(out, write, data);
+}
+
+}  // namespace
+
+int put_in_place(const std::string& path, export_writer write, const unsigned char* data) {
+    struct stat info {};
+    const bool exists = stat(path.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+        return write_directly(path, write, data);
+
+    // A symbolic link stays a link: the file it points to is the one replaced.
+    std::error_code ignored;
+    const fs::path target =
+        fs::is_symlink(path, ignored) ? fs::weakly_canonical(path, ignored) : fs::path(path);
+    std::string temporary =
+        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return errno;
+    fchmod(fd, exists && S_ISREG(info.st_mode) ? info.st_mode & 07777 : new_file_mode());
+    std::FILE* out = fdopen(fd, "wb");
+    int error = 0;
+    if (!out) {
+        error = errno;
+        close(fd);
+    } else {
+        error = write_and_close(out, write, data);
+    }
+    if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+    if (error != 0) unlink(temporary.c_str());
+    return error;
+}
+
+bool same_file(const std::string& a, const std::string& b) {
+    std::error_code failed_a, failed_b;
+    if (fs::exists(a, failed_a) && fs::exists(b, failed_b)) return fs::equivalent(a, b, failed_a);
+    const fs::path place_a = fs::weakly_canonical(fs::absolute(a, failed_a), failed_a);
+    const fs::path place_b = fs::weakly_canonical(fs::absolute(b, failed_b), failed_b);
+    return !failed_a && !failed_b && place_a == place_b;
+}
+
+}  // namespace inspect
