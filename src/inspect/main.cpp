@@ -123,17 +123,6 @@ int print(const std::string& text) {
     return status_trouble;
 }
 
-// A file opened while descriptor 0, 1 or 2 is closed would take its number, and the report
-// could land in an export. The null device fills the gap, opened for reading only, so that
-// writing there still fails as it would on a closed descriptor.
-void fill_closed_standard_descriptors() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        const int null = open("/dev/null", O_RDONLY);  // the lowest free number: fd
-        if (null > fd) close(null);
-    }
-}
-
 // The export option an argument names, alone or as NAME=OUT; nullptr for none.
 const export_option* export_named(const std::string& arg) {
     for (const export_option& e : export_options) {
@@ -240,7 +229,6 @@ int write_exports(const options& opts, const loaded_file& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    fill_closed_standard_descriptors();
     options opts;
     if (const int status = parse(argc, argv, opts); status >= 0) return status;
     loaded_file file;

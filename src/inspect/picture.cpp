@@ -75,10 +75,15 @@ void draw_random(image& pixels, const unsigned char* data) {
     }
 }
 
+// libpng's own messages stay off the console: the inspector reports a failed export itself.
+void quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void quiet_warning(png_structp, png_const_charp) {}
+
 // libpng reports errors by jumping back here, so nothing that needs destroying lives
 // between setjmp and the end of this function.
 bool encode(std::FILE* out, const image& pixels) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
