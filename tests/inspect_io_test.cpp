@@ -341,8 +341,8 @@ TEST(inspect_io_test, export_on_a_full_file_system_leaves_nothing_behind) {
                   "yuxplasm-inspect: " + path + ": cannot be written: No space left on device\n");
         EXPECT_EQ(names_in(out), (std::set<std::string>{"old.h", "old.png"})) << c.name;
     }
-    EXPECT_EQ(text_of(out / "old.h"), "previous\n");
-    EXPECT_EQ(text_of(out / "old.png"), "previous\n");
+    EXPECT_TRUE(text_of(out / "old.h") == "previous\n") << "old.h was replaced";
+    EXPECT_TRUE(text_of(out / "old.png") == "previous\n") << "old.png was replaced";
 
     const outcome fits =
         run_inspector(dir.path(), {"--gpl", (out / "old.h").string(), "plasma.dat"});
