@@ -64,22 +64,24 @@ std::string text_of(const fs::path& path) {
     return {bytes.begin(), bytes.end()};
 }
 
-// Reads a FIFO to its end on a thread of its own, while a program writes it.
+// Reads a FIFO to its end on a thread of its own, while a program writes it. The test holds
+// the FIFO open for writing too, so that the reader never waits for a writer that does not
+// come; the FIFO ends when the test lets go of it.
 class fifo_reader {
    public:
-    explicit fifo_reader(const fs::path& path) : path_(path) {
-        reader_ = std::thread([this] {
-            const int fd = open(path_.c_str(), O_RDONLY);
+    explicit fifo_reader(const fs::path& path) : keeper_(open(path.c_str(), O_RDWR)) {
+        reader_ = std::thread([this, path] {
+            const int fd = open(path.c_str(), O_RDONLY);
             char buf[4096];
             for (ssize_t n; fd >= 0 && (n = read(fd, buf, sizeof buf)) > 0;)
                 bytes_.insert(bytes_.end(), buf, buf + n);
             if (fd >= 0) close(fd);
         });
     }
-    // The bytes read; a reader still waiting for a writer is let go with none.
+    // Everything written to the FIFO, once the program is done with it.
     std::vector<unsigned char> finish() {
-        const int unblock = open(path_.c_str(), O_WRONLY | O_NONBLOCK);
-        if (unblock >= 0) close(unblock);
+        if (keeper_ >= 0) close(keeper_);
+        keeper_ = -1;
         reader_.join();
         return bytes_;
     }
@@ -88,7 +90,7 @@ class fifo_reader {
     }
 
    private:
-    fs::path path_;
+    int keeper_;
     std::vector<unsigned char> bytes_;
     std::thread reader_;
 };
