@@ -20,18 +20,20 @@ std::string find_strace() {
     return "";
 }
 
+std::vector<std::string> strace_options() {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {"-f", "-E", std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"};
+}
+
 std::future<outcome> start_held_run(const std::string& strace, const std::string& program,
                                     const fs::path& dir, long delay_us,
                                     const std::vector<std::string>& args) {
-    std::vector<std::string> strace_args = {"-f",
-                                            "-o",
-                                            "/dev/null",
-                                            "-e",
-                                            "trace=write",
-                                            "-e",
-                                            "inject=write:delay_exit=" + std::to_string(delay_us),
-                                            "--",
-                                            program};
+    std::vector<std::string> strace_args = strace_options();
+    const std::vector<std::string> hold = {
+        "-o",          "/dev/null", "-e",
+        "trace=write", "-e",        "inject=write:delay_exit=" + std::to_string(delay_us),
+        "--",          program};
+    strace_args.insert(strace_args.end(), hold.begin(), hold.end());
     strace_args.insert(strace_args.end(), args.begin(), args.end());
     return std::async(std::launch::async, [=] { return run_program(strace, dir, strace_args); });
 }

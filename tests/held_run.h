@@ -13,6 +13,10 @@
 // The path of strace, or an empty string when it is not installed.
 std::string find_strace();
 
+// The options every strace run here starts with: follow children, and let a sanitizer build
+// run under it (LeakSanitizer cannot work under ptrace, so the traced program skips it).
+std::vector<std::string> strace_options();
+
 // Starts program with args in dir under strace, each of its writes held for delay_us
 // microseconds after it is done; the outcome is strace's, which is the program's.
 std::future<outcome> start_held_run(const std::string& strace, const std::string& program,

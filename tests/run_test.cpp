@@ -274,9 +274,13 @@ TEST_F(run_test, overlapping_runs_take_turns_and_leave_one_whole_file) {
 TEST_F(run_test, data_file_never_takes_a_closed_console_descriptor) {
     const std::string strace = find_strace();
     if (strace.empty()) GTEST_SKIP() << "strace is not installed; it shows the descriptors";
-    const outcome run = run_program(strace, dir,
-                                    {"-f", "-o", "trace.txt", "-e", "trace=%file", "--", "/bin/sh",
-                                     "-c", "exec \"$0\" 0<&- 1>&- 2>&-", YUXPLASM_BIN});
+    std::vector<std::string> args = strace_options();
+    const std::vector<std::string> closed = {
+        "-o",        "trace.txt", "-e", "trace=%file",
+        "--",        "/bin/sh",   "-c", "exec \"$0\" 0<&- 1>&- 2>&-",
+        YUXPLASM_BIN};
+    args.insert(args.end(), closed.begin(), closed.end());
+    const outcome run = run_program(strace, dir, args);
     if (run.status != 0 && run.err.rfind("strace: ", 0) == 0)
         GTEST_SKIP() << "strace cannot trace here: " << run.err;
     EXPECT_EQ(run.status, 0) << run.err;
