@@ -296,6 +296,18 @@ TEST(inspect_io_test, exports_to_a_device_or_a_fifo_are_written_directly) {
     EXPECT_EQ(names_in(d), (std::set<std::string>{"plasma.dat", "palette.fifo", "palette.gpl"}));
 }
 
+TEST(inspect_io_test, export_over_a_read_only_file_is_refused) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes files whatever their permission bits say";
+    temp_folder dir;
+    write_bytes(dir.path() / "plasma.dat", valid_bytes());
+    std::ofstream(dir.path() / "kept.gpl") << "previous\n";
+    fs::permissions(dir.path() / "kept.gpl", fs::perms::owner_read);
+    const outcome r = run_inspector(dir.path(), {"--gpl", "kept.gpl", "plasma.dat"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "yuxplasm-inspect: kept.gpl: cannot be written: Permission denied\n");
+    EXPECT_EQ(text_of(dir.path() / "kept.gpl"), "previous\n");
+}
+
 namespace {
 
 // A 64 KiB tmpfs mounted on a fresh folder, unmounted when the object goes; root only.

@@ -49,6 +49,8 @@ int put_in_place(const std::string& path, export_writer write, const unsigned ch
     const bool exists = stat(path.c_str(), &info) == 0;
     if (exists && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
         return write_directly(path, write, data);
+    // Renaming could replace a file its owner made read-only; writing it would fail.
+    if (exists && S_ISREG(info.st_mode) && access(path.c_str(), W_OK) != 0) return errno;
 
     // A symbolic link stays a link: the file it points to is the one replaced.
     std::error_code ignored;
