@@ -75,8 +75,8 @@ int put_in_place(const std::string& path, export_writer write, const unsigned ch
 }
 
 bool same_file(const std::string& a, const std::string& b) {
-    struct stat info_a {
-    }, info_b{};
+    struct stat info_a {};
+    struct stat info_b {};
     if (stat(a.c_str(), &info_a) == 0 && stat(b.c_str(), &info_b) == 0)
         return info_a.st_dev == info_b.st_dev && info_a.st_ino == info_b.st_ino;
     std::error_code failed_a, failed_b;
