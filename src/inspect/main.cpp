@@ -116,11 +116,11 @@ int file_error(const std::string& path, const char* what, const char* hint = "")
 
 // Writes text to standard output and makes sure it got there: a report lost to a full disk
 // or a closed output must not end with the status of a delivered one.
-int print(const std::string& text) {
+bool print(const std::string& text) {
     errno = 0;
-    if (std::fputs(text.c_str(), stdout) != EOF && std::fflush(stdout) == 0) return -1;
+    if (std::fputs(text.c_str(), stdout) != EOF && std::fflush(stdout) == 0) return true;
     std::fprintf(stderr, "%s: write error: %s\n", program, std::strerror(errno));
-    return status_trouble;
+    return false;
 }
 
 // The export option an argument names, alone or as NAME=OUT; nullptr for none.
@@ -143,10 +143,10 @@ int parse(int argc, char** argv, options& opts) {
                 options_ended = true;
                 continue;
             }
-            if (arg == "--help") return print(help()) < 0 ? status_valid : status_trouble;
+            if (arg == "--help") return print(help()) ? status_valid : status_trouble;
             if (arg == "--version") {
                 const std::string version = std::string(program) + " " + YUXPLASM_VERSION + "\n";
-                return print(version) < 0 ? status_valid : status_trouble;
+                return print(version) ? status_valid : status_trouble;
             }
             if (const export_option* e = export_named(arg)) {
                 const std::size_t name_size = std::strlen(e->name);
@@ -235,9 +235,7 @@ int main(int argc, char** argv) {
     if (const int status = load(opts.file, file); status >= 0) return status;
 
     const inspect::findings found = inspect::check(file.bytes.data(), file.bytes.size());
-    if (const int status = print(inspect::report(opts.file, file.size, found, file.modified));
-        status >= 0)
-        return status;
+    if (!print(inspect::report(opts.file, file.size, found, file.modified))) return status_trouble;
 
     if (!opts.exports.empty()) {
         if (!found.size_ok) {
