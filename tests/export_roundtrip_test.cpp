@@ -289,7 +289,7 @@ TEST(export_roundtrip_test, help_names_both_exports_with_an_example_each) {
     temp_folder dir;
     const outcome r = run_program(YUXPLASM_INSPECT_BIN, dir.path(), {"--help"});
     ASSERT_EQ(r.status, 0);
-    for (const char* part : {"[--asm OUT.inc] [--js OUT.mjs] [FILE]", "  --asm OUT.inc ",
+    for (const char* part : {"[--asm OUT.inc] [--js OUT.mjs] [--] [FILE]", "  --asm OUT.inc ",
                              "  --js OUT.mjs ", "%include \"plasma.inc\"", "yuxsplasm_movement",
                              "yuxsplasm_palette", "yuxsplasm_random", "<script type=\"module\">",
                              "import { movement, palette, random } from \"./plasma.mjs\";"})
