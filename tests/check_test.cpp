@@ -1,11 +1,15 @@
-// The inspector's checks on a buffer: seed recovery, generation time, colour scaling.
+// The inspector's checks on a buffer: seed recovery, generation time, colour scaling, and
+// its text exports.
 #include "inspect/check.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "datafile/datafile.h"
+#include "files.h"
 #include "inspect/export.h"
 #include "tables/random.h"
 
@@ -70,5 +74,35 @@ TEST(check_test, buffers_of_the_wrong_size_are_not_looked_into) {
         EXPECT_NE(
             inspect::report("f", size, found, std::nullopt).find(std::to_string(size) + " bytes"),
             std::string::npos);
+    }
+}
+
+// Written in binary mode, the exports are the same bytes everywhere: no "\r" before a "\n",
+// whatever the platform's text mode would add.
+TEST(check_test, text_exports_end_each_line_with_a_line_feed_alone) {
+    std::vector<unsigned char> data(datafile::file_size, 0);
+    data[datafile::palette_offset] = 62;
+    data[datafile::palette_offset + 2] = 31;
+    const temp_folder dir;
+    const struct {
+        const char* name;
+        bool (*write)(const unsigned char*, const std::string&);
+        std::string start;
+    } cases[] = {
+        {"out.gpl", inspect::write_gpl,
+         "GIMP Palette\nName: YUXSPLASM\nColumns: 32\n#\n"
+         "251   0 125\tentry 0\n"
+         "  0   0   0\tentry 1\n"},
+        {"out.h", inspect::write_c_header,
+         "/* The tables of a YUXSPLASM.DAT file, for compiling in instead of loading.\n"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.write(data.data(), (dir.path() / c.name).string())) << c.name;
+        const std::vector<unsigned char> bytes = file_bytes(dir.path() / c.name);
+        const std::string text(bytes.begin(), bytes.end());
+        ASSERT_FALSE(text.empty()) << c.name;
+        EXPECT_EQ(text.substr(0, c.start.size()), c.start) << c.name;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 0) << c.name;
+        EXPECT_EQ(text.back(), '\n') << c.name;
     }
 }

@@ -8,14 +8,23 @@
 #include <cstdio>
 #include <vector>
 
+#include "files.h"
+
 namespace {
 
+// The bytes a writer puts into a file opened in binary mode, as the program opens its own.
+// The file is in a temporary folder, not std::tmpfile(): on Windows that writes to the root
+// of the current drive, where a user may not create files.
 std::vector<unsigned char> written(void (*write)(std::FILE*)) {
-    std::FILE* fp = std::tmpfile();
-    EXPECT_NE(fp, nullptr);
+    const temp_folder dir;
+    std::vector<unsigned char> bytes;
+    std::FILE* fp = std::fopen((dir.path() / "bytes").string().c_str(), "w+b");
+    if (!fp) {
+        ADD_FAILURE() << "cannot open a file in " << dir.path();
+        return bytes;
+    }
     write(fp);
     std::rewind(fp);
-    std::vector<unsigned char> bytes;
     for (int c; (c = std::getc(fp)) != EOF;) bytes.push_back(static_cast<unsigned char>(c));
     std::fclose(fp);
     return bytes;

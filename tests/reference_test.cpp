@@ -6,14 +6,18 @@
 #include <string>
 
 #include "datafile/datafile.h"
+#include "files.h"
 #include "sha256.h"
-#include "subprocess.h"
 #include "tables/movement.h"
 #include "tables/palette.h"
 
-namespace {
+// POSIX builds run the program; elsewhere (Windows, cross builds) the checks of the values
+// themselves run on their own.
+#ifdef YUXPLASM_BIN
+#include "subprocess.h"
+#endif
 
-const char reference_digest[] = "49418b9ce461b511ceb3bccbac7975a7271fd3e8ab84199e4c71e90a112e2843";
+namespace {
 
 // Double, x87 extended, quad and double-double arithmetic all come this close; a float
 // anywhere in the chain does not.
@@ -55,6 +59,11 @@ TEST(reference_test, values_nearest_to_a_truncation) {
             << static_cast<double>(c.value - c.reference);
 }
 
+#ifdef YUXPLASM_BIN
+namespace {
+const char reference_digest[] = "49418b9ce461b511ceb3bccbac7975a7271fd3e8ab84199e4c71e90a112e2843";
+}  // namespace
+
 // The movement and palette sections of a real run's file.
 TEST(reference_test, fixed_sections_of_a_run_have_the_reference_digest) {
     temp_folder dir;
@@ -64,3 +73,4 @@ TEST(reference_test, fixed_sections_of_a_run_have_the_reference_digest) {
     ASSERT_EQ(file.size(), datafile::file_size);
     EXPECT_EQ(sha256_hex(file.data(), datafile::random_offset), reference_digest);
 }
+#endif

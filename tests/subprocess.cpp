@@ -11,8 +11,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
@@ -163,26 +161,4 @@ bool run_on_terminal(const std::string& program, const fs::path& dir, outcome& r
     result =
         run_with_output(program, dir, {}, std::move(term.reader), std::move(term.child_side), true);
     return true;
-}
-
-temp_folder::temp_folder() {
-    std::string pattern = (fs::temp_directory_path() / "yuxplasm-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw system_error("cannot make a temporary folder");
-    path_ = pattern;
-}
-
-temp_folder::~temp_folder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
-std::vector<unsigned char> file_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const fs::path& path, const std::vector<unsigned char>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
 }

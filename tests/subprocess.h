@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
+
 struct outcome {
     int status = -1;          // exit status, or -1 when it did not exit normally
     std::string out, err;     // standard output and standard error
@@ -61,22 +63,3 @@ int wait_program(pid_t pid);
 // Appends to text what fd delivers until it has been silent for quiet_ms, or has reached
 // its end; false at its end (end of file, or EIO once a terminal's last writer has gone).
 bool read_available(int fd, std::string& text, int quiet_ms);
-
-// A fresh temporary folder, removed with everything in it when the object goes.
-class temp_folder {
-   public:
-    temp_folder();
-    ~temp_folder();
-    temp_folder(const temp_folder&) = delete;
-    temp_folder& operator=(const temp_folder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-   private:
-    std::filesystem::path path_;
-};
-
-// The whole contents of a file.
-std::vector<unsigned char> file_bytes(const std::filesystem::path& path);
-
-// Writes bytes to a file, replacing it.
-void write_bytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);

@@ -1,0 +1,41 @@
+// Temporary folders and whole files for the tests, on every platform.
+#include "files.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+namespace fs = std::filesystem;
+
+// Making the folder fails when the name is taken, so a folder made here is this test's alone.
+temp_folder::temp_folder() {
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path dir =
+            fs::temp_directory_path() / ("yuxplasm-test-" + std::to_string(entropy()));
+        if (fs::create_directory(dir)) {
+            fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
+            path_ = dir;
+            return;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary folder");
+}
+
+temp_folder::~temp_folder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+std::vector<unsigned char> file_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const fs::path& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}

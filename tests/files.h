@@ -1,0 +1,24 @@
+// Temporary folders and whole files for the tests, on every platform.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+// A fresh temporary folder, removed with everything in it when the object goes.
+class temp_folder {
+   public:
+    temp_folder();
+    ~temp_folder();
+    temp_folder(const temp_folder&) = delete;
+    temp_folder& operator=(const temp_folder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+   private:
+    std::filesystem::path path_;
+};
+
+// The whole contents of a file.
+std::vector<unsigned char> file_bytes(const std::filesystem::path& path);
+
+// Writes bytes to a file, replacing it.
+void write_bytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
