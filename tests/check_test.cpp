@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -77,8 +79,8 @@ TEST(check_test, buffers_of_the_wrong_size_are_not_looked_into) {
     }
 }
 
-// Written in binary mode, the exports are the same bytes everywhere: no "\r" before a "\n",
-// whatever the platform's text mode would add.
+// The inspector writes its exports in binary mode, so they are the same bytes everywhere:
+// every line ends in a line feed alone, with no carriage return from the writers.
 TEST(check_test, text_exports_end_each_line_with_a_line_feed_alone) {
     std::vector<unsigned char> data(datafile::file_size, 0);
     data[datafile::palette_offset] = 62;
@@ -86,7 +88,7 @@ TEST(check_test, text_exports_end_each_line_with_a_line_feed_alone) {
     const temp_folder dir;
     const struct {
         const char* name;
-        bool (*write)(const unsigned char*, const std::string&);
+        inspect::export_writer write;
         std::string start;
     } cases[] = {
         {"out.gpl", inspect::write_gpl,
@@ -95,10 +97,18 @@ TEST(check_test, text_exports_end_each_line_with_a_line_feed_alone) {
          "  0   0   0\tentry 1\n"},
         {"out.h", inspect::write_c_header,
          "/* The tables of a YUXSPLASM.DAT file, for compiling in instead of loading.\n"},
+        {"out.inc", inspect::write_asm,
+         "; The 108608 bytes of a YUXSPLASM.DAT file as assembler data, in its order.\n"},
+        {"out.mjs", inspect::write_js,
+         "// The tables of a YUXSPLASM.DAT file as typed arrays, in the file's order.\n"},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(c.write(data.data(), (dir.path() / c.name).string())) << c.name;
-        const std::vector<unsigned char> bytes = file_bytes(dir.path() / c.name);
+        const std::filesystem::path path = dir.path() / c.name;
+        std::FILE* out = std::fopen(path.string().c_str(), "wb");
+        ASSERT_NE(out, nullptr) << c.name;
+        const bool written = c.write(data.data(), out);
+        ASSERT_TRUE(datafile::close_written(out) && written) << c.name;
+        const std::vector<unsigned char> bytes = file_bytes(path);
         const std::string text(bytes.begin(), bytes.end());
         ASSERT_FALSE(text.empty()) << c.name;
         EXPECT_EQ(text.substr(0, c.start.size()), c.start) << c.name;

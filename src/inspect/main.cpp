@@ -183,6 +183,8 @@ int load(const std::string& path, loaded_file& file) {
             errno == ENOENT ? " (run yuxplasm to make one, or name another file)" : "");
     datafile::lock(fd, false);
     struct stat info {};
+    // With a 32-bit st_size, fstat fails on files above 2 GiB, whose size the report names.
+    static_assert(sizeof info.st_size >= 8, "file sizes need _FILE_OFFSET_BITS=64");
     if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
         const int error = errno;
         close(fd);
