@@ -20,14 +20,10 @@ namespace {
 const std::string nasm = YUXPLASM_NASM;  // empty when configuring found none
 const std::string node = YUXPLASM_NODE;
 
-const std::vector<unsigned char>& generated_file() {
-    static const std::vector<unsigned char> bytes = [] {
-        temp_folder folder;
-        const outcome run = run_program(YUXPLASM_BIN, folder.path());
-        if (run.status != 0) return std::vector<unsigned char>{};
-        return file_bytes(folder.path() / datafile::name);
-    }();
-    return bytes;
+// Empty when the generator failed, so that each test fails on its own first check.
+std::vector<unsigned char> generated_bytes() {
+    const generated_file& g = generated_once(YUXPLASM_BIN);
+    return g.run.status == 0 ? g.bytes : std::vector<unsigned char>{};
 }
 
 // Puts two bytes, low byte first, at byte at.
@@ -40,7 +36,7 @@ void set_bytes(std::vector<unsigned char>& file, std::size_t at, unsigned char l
 // A generated file damaged with the extreme value of every field, in the first and last
 // item of each section and across the exports' line breaks (16 values a line).
 std::vector<unsigned char> extreme_file() {
-    std::vector<unsigned char> file = generated_file();
+    std::vector<unsigned char> file = generated_bytes();
     if (file.size() != datafile::file_size) return file;
     // Movement: lead -32768, offset 32767 in records 0 and 8; the reverse in records 7 and 9999.
     for (std::size_t record : {0, 8}) {
@@ -67,7 +63,7 @@ struct data_file {
 };
 
 std::vector<data_file> data_files() {
-    return {{"generated", generated_file(), 0}, {"extremes", extreme_file(), 1}};
+    return {{"generated", generated_bytes(), 0}, {"extremes", extreme_file(), 1}};
 }
 
 // Writes a data file into dir and exports it there as out.inc and out.mjs.
@@ -254,7 +250,7 @@ writeFileSync("js.bin", Uint8Array.from(bytes));
 }
 
 TEST(export_roundtrip_test, exports_follow_the_rules_of_the_others) {
-    const std::vector<unsigned char>& bytes = generated_file();
+    const std::vector<unsigned char>& bytes = generated_bytes();
     ASSERT_EQ(bytes.size(), datafile::file_size) << "the generator did not make a file";
     temp_folder dir;
     write_bytes(dir.path() / "plasma.dat", bytes);

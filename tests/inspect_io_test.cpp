@@ -24,17 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A generator's data file, made once, with the clock around its run.
-struct generated {
-    temp_folder folder;
-    outcome run = run_program(YUXPLASM_BIN, folder.path());
-    std::vector<unsigned char> bytes = file_bytes(folder.path() / datafile::name);
-};
-
-const std::vector<unsigned char>& valid_bytes() {
-    static const generated made;
-    return made.bytes;
-}
+const std::vector<unsigned char>& valid_bytes() { return generated_once(YUXPLASM_BIN).bytes; }
 
 outcome run_inspector(const fs::path& dir, const std::vector<std::string>& args) {
     return run_program(YUXPLASM_INSPECT_BIN, dir, args);

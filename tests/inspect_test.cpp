@@ -22,17 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The generator's output, made once per test program, with the clock around its run.
-struct generated {
-    temp_folder folder;
-    outcome run = run_program(YUXPLASM_BIN, folder.path());
-    std::vector<unsigned char> bytes = file_bytes(folder.path() / datafile::name);
-};
-
-const generated& valid_file() {
-    static const generated made;
-    return made;
-}
+const generated_file& valid_file() { return generated_once(YUXPLASM_BIN); }
 
 outcome run_inspector(const fs::path& dir, const std::vector<std::string>& args) {
     return run_program(YUXPLASM_INSPECT_BIN, dir, args);
@@ -64,7 +54,7 @@ void set_word(std::vector<unsigned char>& bytes, std::size_t at, int value) {
 }  // namespace
 
 TEST(inspect_test, generator_output_is_valid_with_the_seed_of_its_clock) {
-    const generated& g = valid_file();
+    const generated_file& g = valid_file();
     ASSERT_EQ(g.run.status, 0);
     add_to_corpus("valid", g.bytes);
 
@@ -178,7 +168,7 @@ TEST(inspect_test, damaged_files_are_rejected_naming_the_fault) {
     } sections[] = {{'m', "movement section: all 10000 records match\n"},
                     {'p', "palette section: all 1024 entries match\n"},
                     {'r', "random section: all 32768 values in range, from seed "}};
-    const generated& g = valid_file();
+    const generated_file& g = valid_file();
     temp_folder dir;
     for (const auto& c : cases) {
         std::vector<unsigned char> bytes = g.bytes;
@@ -360,7 +350,7 @@ void expect_documented_layout(const png_picture& pic, const std::vector<unsigned
 }  // namespace
 
 TEST(inspect_test, exports_hold_the_values_of_the_file) {
-    const generated& g = valid_file();
+    const generated_file& g = valid_file();
     temp_folder dir;
     write_bytes(dir.path() / "plasma.dat", g.bytes);
     const outcome r = run_inspector(
@@ -438,7 +428,7 @@ int main(void) {
 }
 
 TEST(inspect_test, exports_never_replace_the_input_and_report_failed_writes) {
-    const generated& g = valid_file();
+    const generated_file& g = valid_file();
     temp_folder dir;
     write_bytes(dir.path() / "plasma.dat", g.bytes);
     fs::create_directory(dir.path() / "folder");

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "datafile/datafile.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -161,4 +163,13 @@ bool run_on_terminal(const std::string& program, const fs::path& dir, outcome& r
     result =
         run_with_output(program, dir, {}, std::move(term.reader), std::move(term.child_side), true);
     return true;
+}
+
+generated_file::generated_file(const std::string& generator)
+    : run(run_program(generator, folder.path())),
+      bytes(file_bytes(folder.path() / datafile::name)) {}
+
+const generated_file& generated_once(const std::string& generator) {
+    static const generated_file made(generator);
+    return made;
 }

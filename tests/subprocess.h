@@ -23,6 +23,17 @@ struct outcome {
 outcome run_program(const std::string& program, const std::filesystem::path& dir,
                     const std::vector<std::string>& args = {});
 
+// A data file written by a real run of the generator, with the clock read around the run.
+struct generated_file {
+    explicit generated_file(const std::string& generator);
+    temp_folder folder;
+    outcome run;
+    std::vector<unsigned char> bytes;
+};
+
+// The data file of one run of generator, made on first use and kept for the test program.
+const generated_file& generated_once(const std::string& generator);
+
 // The same with standard output on a raw pseudo-terminal; false when there is none here.
 bool run_on_terminal(const std::string& program, const std::filesystem::path& dir, outcome& result);
 
