@@ -255,12 +255,13 @@ TEST(export_roundtrip_test, exports_follow_the_rules_of_the_others) {
     temp_folder dir;
     write_bytes(dir.path() / "plasma.dat", bytes);
     fs::create_directory(dir.path() / "folder");
+    const std::string full = device_node(dir.path(), "full");
     const std::vector<std::vector<std::string>> failing = {
         {"--asm", "plasma.dat"},     {"--js", "./plasma.dat"}, {"--asm", "folder"},
-        {"--js", "missing/out.mjs"}, {"--asm", "/dev/full"},   {"--js", "/dev/full"},
+        {"--js", "missing/out.mjs"}, {"--asm", full},          {"--js", full},
     };
     for (const auto& args : failing) {
-        if (args[1] == "/dev/full" && access("/dev/full", W_OK) != 0) continue;
+        if (args[1] == full && access(full.c_str(), W_OK) != 0) continue;
         const outcome r =
             run_program(YUXPLASM_INSPECT_BIN, dir.path(), {args[0], args[1], "plasma.dat"});
         EXPECT_EQ(r.status, 2) << args[0] << " " << args[1];

@@ -432,13 +432,14 @@ TEST(inspect_test, exports_never_replace_the_input_and_report_failed_writes) {
     temp_folder dir;
     write_bytes(dir.path() / "plasma.dat", g.bytes);
     fs::create_directory(dir.path() / "folder");
+    const std::string full = device_node(dir.path(), "full");
     const std::vector<std::vector<std::string>> cases = {
         {"--gpl", "plasma.dat", "plasma.dat"}, {"--c-header", "./plasma.dat", "plasma.dat"},
-        {"--png", "folder", "plasma.dat"},     {"--gpl", "/dev/full", "plasma.dat"},
-        {"--png", "/dev/full", "plasma.dat"},  {"--c-header", "/dev/full", "plasma.dat"},
+        {"--png", "folder", "plasma.dat"},     {"--gpl", full, "plasma.dat"},
+        {"--png", full, "plasma.dat"},         {"--c-header", full, "plasma.dat"},
     };
     for (const auto& args : cases) {
-        if (args[1] == "/dev/full" && access("/dev/full", W_OK) != 0) continue;
+        if (args[1] == full && access(full.c_str(), W_OK) != 0) continue;
         const outcome r = run_inspector(dir.path(), args);
         EXPECT_EQ(r.status, 2) << args[0] << " " << args[1];
         EXPECT_TRUE(contains(r.err, "yuxplasm-inspect: " + args[1])) << r.err;
@@ -476,7 +477,7 @@ TEST(inspect_test, help_lists_every_option) {
     const outcome help = run_inspector(dir.path(), {"--help"});
     ASSERT_EQ(help.status, 0);
     for (const char* option :
-         {"--png", "--gpl", "--c-header", "--asm", "--js", "--help", "--version"})
+         {"--png", "--gpl", "--c-header", "--asm", "--js", "--help", "--version", "--"})
         EXPECT_TRUE(contains(help.out, std::string("\n  ") + option + " "))
             << option << " is not listed in\n"
             << help.out;

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -163,6 +165,23 @@ bool run_on_terminal(const std::string& program, const fs::path& dir, outcome& r
     result =
         run_with_output(program, dir, {}, std::move(term.reader), std::move(term.child_side), true);
     return true;
+}
+
+std::string device_node(const fs::path& dir, const std::string& name) {
+    const std::string system_node = "/dev/" + name;
+    struct stat info {};
+    if (geteuid() != 0 || stat(system_node.c_str(), &info) != 0 || !S_ISCHR(info.st_mode))
+        return system_node;
+    const std::string own = (dir / name).string();
+    if (mknod(own.c_str(), S_IFCHR | 0666, info.st_rdev) != 0) return system_node;
+    // A file system mounted without devices keeps the node from opening.
+    const int fd = open(own.c_str(), O_WRONLY);
+    if (fd < 0) {
+        unlink(own.c_str());
+        return system_node;
+    }
+    close(fd);
+    return own;
 }
 
 generated_file::generated_file(const std::string& generator)

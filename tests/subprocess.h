@@ -23,6 +23,11 @@ struct outcome {
 outcome run_program(const std::string& program, const std::filesystem::path& dir,
                     const std::vector<std::string>& args = {});
 
+// The path of a character device that behaves as /dev/<name> ("full", "null"), for a test
+// to write to. Root, who could replace a file in /dev, gets a node of its own in dir, so that
+// a fault that replaced the target would only replace that; anyone else gets /dev/<name>.
+std::string device_node(const std::filesystem::path& dir, const std::string& name);
+
 // A data file written by a real run of the generator, with the clock read around the run.
 struct generated_file {
     explicit generated_file(const std::string& generator);
