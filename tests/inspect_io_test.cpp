@@ -229,6 +229,8 @@ TEST(inspect_io_test, two_exports_to_the_same_file_are_a_usage_error) {
     fs::create_hard_link(d / "old.h", d / "hard.h");
     fs::create_symlink("old.h", d / "soft.h");
     fs::create_symlink("new.png", d / "dangling.png");
+    const temp_folder devices;
+    const std::string null = device_node(devices.path(), "null");
     const std::vector<std::vector<std::string>> cases = {
         {"--png", "a.png", "--gpl", "a.png"},
         {"--png", "a.png", "--gpl=./a.png"},
@@ -236,7 +238,7 @@ TEST(inspect_io_test, two_exports_to_the_same_file_are_a_usage_error) {
         {"--c-header", (d / "c.h").string(), "--gpl", "c.h"},
         {"--c-header", "old.h", "--gpl", "hard.h"},
         {"--c-header", "soft.h", "--png", "old.h"},
-        {"--png", "/dev/null", "--gpl", "/dev/null"},
+        {"--png", null, "--gpl", null},
         {"--png", "x.png", "--gpl", "y.gpl", "--c-header", "./x.png"},
     };
     const std::set<std::string> before = names_in(d);
@@ -271,18 +273,19 @@ TEST(inspect_io_test, exports_to_a_device_or_a_fifo_are_written_directly) {
     EXPECT_TRUE(reader.finish() == file_bytes(d / "palette.gpl"));
     EXPECT_TRUE(fs::is_fifo(d / "palette.fifo"));
 
-    if (access("/dev/full", W_OK) == 0) {
-        const outcome full = run_inspector(d, {"--c-header", "/dev/full", "plasma.dat"});
-        EXPECT_EQ(full.status, 2);
-        EXPECT_TRUE(contains(full.err,
-                             "yuxplasm-inspect: /dev/full: cannot be written: No space left on "
-                             "device\n"))
-            << full.err;
-        EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    const temp_folder devices;
+    const std::string full = device_node(devices.path(), "full");
+    if (access(full.c_str(), W_OK) == 0) {
+        const outcome r = run_inspector(d, {"--c-header", full, "plasma.dat"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err,
+                  "yuxplasm-inspect: " + full + ": cannot be written: No space left on device\n");
+        EXPECT_TRUE(fs::is_character_file(full));
     }
-    const outcome null = run_inspector(d, {"--png", "/dev/null", "plasma.dat"});
-    EXPECT_EQ(null.status, 0) << null.err;
-    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    const std::string null = device_node(devices.path(), "null");
+    const outcome r = run_inspector(d, {"--png", null, "plasma.dat"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_character_file(null));
     EXPECT_EQ(names_in(d), (std::set<std::string>{"plasma.dat", "palette.fifo", "palette.gpl"}));
 }
 
@@ -296,6 +299,68 @@ TEST(inspect_io_test, export_over_a_read_only_file_is_refused) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "yuxplasm-inspect: kept.gpl: cannot be written: Permission denied\n");
     EXPECT_EQ(text_of(dir.path() / "kept.gpl"), "previous\n");
+}
+
+// A folder that takes no new names leaves no room for a temporary file beside the target; a
+// file there that its user may write is then written over in place, as a plain write would.
+TEST(inspect_io_test, writable_file_in_a_folder_that_takes_no_new_names_is_written_in_place) {
+    temp_folder dir;
+    const fs::path closed = dir.path() / "closed";
+    fs::create_directory(closed);
+    write_bytes(dir.path() / "plasma.dat", valid_bytes());
+    std::ofstream(closed / "out.gpl") << "previous\n";
+    fs::permissions(closed / "out.gpl", fs::perms::owner_read | fs::perms::owner_write |
+                                            fs::perms::group_read | fs::perms::group_write |
+                                            fs::perms::others_read | fs::perms::others_write);
+    std::string program = YUXPLASM_INSPECT_BIN;
+    std::vector<std::string> args = {"--gpl", "closed/out.gpl", "plasma.dat"};
+    if (geteuid() == 0) {
+        // Root makes files in any folder: the case needs a user without that right.
+        if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to drop root";
+        fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
+        args.insert(args.begin(),
+                    {"--reuid=65534", "--regid=65534", "--clear-groups", YUXPLASM_INSPECT_BIN});
+        program = "/usr/bin/setpriv";
+    } else {
+        fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    const outcome r = run_program(program, dir.path(), args);
+    fs::permissions(closed, fs::perms::owner_all);
+    if (r.status == 126 || r.status == 127)
+        GTEST_SKIP() << "the unprivileged user cannot start the inspector here: " << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(names_in(closed), (std::set<std::string>{"out.gpl"}));
+    EXPECT_EQ(text_of(closed / "out.gpl").rfind("GIMP Palette\n", 0), 0u);
+}
+
+// A path that cannot name a file to write is refused with its own reason.
+TEST(inspect_io_test, export_paths_that_cannot_be_files_are_refused_with_their_reason) {
+    temp_folder dir;
+    write_bytes(dir.path() / "plasma.dat", valid_bytes());
+    fs::create_directory(dir.path() / "folder");
+    fs::create_symlink("loop.gpl", dir.path() / "loop.gpl");
+    const struct {
+        const char* target;
+        const char* reason;
+    } cases[] = {
+        {"folder", "Is a directory"},
+        {"folder/", "Is a directory"},
+        {".", "Is a directory"},
+        {"new/", "Is a directory"},
+        {"plasma.dat/", "Not a directory"},
+        {"loop.gpl", "Too many levels of symbolic links"},
+    };
+    for (const auto& c : cases) {
+        const outcome r = run_inspector(dir.path(), {"--gpl", c.target, "plasma.dat"});
+        EXPECT_EQ(r.status, 2) << c.target;
+        EXPECT_EQ(r.err, std::string("yuxplasm-inspect: ") + c.target +
+                             ": cannot be written: " + c.reason + "\n")
+            << c.target;
+    }
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"plasma.dat", "folder", "loop.gpl"}));
+    EXPECT_TRUE(fs::is_empty(dir.path() / "folder"));
 }
 
 namespace {

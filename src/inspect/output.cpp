@@ -47,20 +47,27 @@ int write_directly(const std::string& path, export_writer write, const unsigned 
 int put_in_place(const std::string& path, export_writer write, const unsigned char* data) {
     struct stat info {};
     const bool exists = stat(path.c_str(), &info) == 0;
-    if (exists && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
-        return write_directly(path, write, data);
+    if (!exists && errno == ENOTDIR) return ENOTDIR;  // a file named as if it were a folder
+    if (exists && S_ISDIR(info.st_mode)) return EISDIR;
+    if (!path.empty() && path.back() == '/') return EISDIR;  // a folder yet to be made
+    if (exists && !S_ISREG(info.st_mode)) return write_directly(path, write, data);
     // Renaming could replace a file its owner made read-only; writing it would fail.
-    if (exists && S_ISREG(info.st_mode) && access(path.c_str(), W_OK) != 0) return errno;
+    if (exists && access(path.c_str(), W_OK) != 0) return errno;
 
     // A symbolic link stays a link: the file it points to is the one replaced.
-    std::error_code ignored;
-    const fs::path target =
-        fs::is_symlink(path, ignored) ? fs::weakly_canonical(path, ignored) : fs::path(path);
+    fs::path target = path;
+    std::error_code failed;
+    if (fs::is_symlink(path, failed)) {
+        target = fs::weakly_canonical(path, failed);
+        if (failed) return failed.value();  // a loop of links, for one
+    }
     std::string temporary =
         (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = mkstemp(temporary.data());
+    // A writable file in a folder that takes no new names can still be written over.
+    if (fd < 0 && errno == EACCES && exists) return write_directly(path, write, data);
     if (fd < 0) return errno;
-    fchmod(fd, exists && S_ISREG(info.st_mode) ? info.st_mode & 07777 : new_file_mode());
+    fchmod(fd, exists ? info.st_mode & 07777 : new_file_mode());
     std::FILE* out = fdopen(fd, "wb");
     int error = 0;
     if (!out) {
