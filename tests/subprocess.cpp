@@ -28,14 +28,22 @@ std::runtime_error system_error(const std::string& what) {
     return std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-// A pipe whose ends are not inherited by any program started later.
+// A pipe whose ends are not inherited by any program started later. The ends are made
+// close-on-exec as they are created, so a program started meanwhile from another thread
+// cannot inherit them; where pipe2 is missing, fcntl right after pipe is the best there is.
 void make_pipe(unique_fd& read_end, unique_fd& write_end) {
     int ends[2];
+#ifdef __linux__
+    if (pipe2(ends, O_CLOEXEC) != 0) throw system_error("pipe2");
+    read_end.reset(ends[0]);
+    write_end.reset(ends[1]);
+#else
     if (pipe(ends) != 0) throw system_error("pipe");
     read_end.reset(ends[0]);
     write_end.reset(ends[1]);
-    fcntl(ends[0], F_SETFD, FD_CLOEXEC);
-    fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+    if (fcntl(ends[0], F_SETFD, FD_CLOEXEC) != 0 || fcntl(ends[1], F_SETFD, FD_CLOEXEC) != 0)
+        throw system_error("fcntl");
+#endif
 }
 
 // Reads once from fd into text; false at its end.

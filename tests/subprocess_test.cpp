@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <set>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -53,6 +55,24 @@ TEST(subprocess_test, reports_the_exit_status) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(run_program(c.program, dir.path(), c.args).status, c.status);
+}
+
+// The pipes' ends are close-on-exec: the child holds no descriptor above standard error but
+// those this test program was itself given without close-on-exec.
+TEST(subprocess_test, the_child_inherits_no_pipe_end_of_its_own) {
+    std::set<int> inheritable;
+    for (int fd = 3; fd < 4096; ++fd) {
+        const int flags = fcntl(fd, F_GETFD);
+        if (flags != -1 && (flags & FD_CLOEXEC) == 0) inheritable.insert(fd);
+    }
+    temp_folder dir;
+    const outcome r = run_program(
+        "/bin/sh", dir.path(),
+        {"-c",
+         "cd /proc/$$/fd && for fd in *; do [ $fd -le 2 ] || [ ! -L $fd ] || echo $fd; done"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream listed(r.out);
+    for (int fd; listed >> fd;) EXPECT_EQ(inheritable.count(fd), 1u) << "descriptor " << fd;
 }
 
 // With only a few descriptors left, starting a program fails with an exception at each step
