@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/run.h"
-#include "datafile/datafile.h"
+#include "datafile/layout.h"
 #include "tables/movement.h"
 #include "tables/palette.h"
 #include "tables/random.h"

@@ -7,7 +7,6 @@
 // either end keeps the first and last bytes of every section a small number away. An input
 // of exactly the size of a data file (as the inspector's tests leave in the corpus) is the
 // file itself instead.
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,8 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "datafile/datafile.h"
+#include "datafile/layout.h"
+#include "datafile/reader.h"
 #include "inspect/check.h"
+#include "inspect/format.h"
+#include "inspect/report.h"
 #include "tables/movement.h"
 #include "tables/palette.h"
 #include "tables/random.h"
@@ -38,7 +40,8 @@ void set_word(bytes& b, std::size_t at, unsigned value) {
 
 int word_at(const bytes& b, std::size_t at) { return datafile::signed_word(&b[at]); }
 
-// The random section a generator started at seed writes.
+// The random section a generator started at seed writes, drawn here on its own rather than
+// through the data file's module: the oracle is an independent reference on purpose.
 bytes random_section(std::uint16_t seed) {
     bytes section(datafile::random_length);
     std::uint32_t state = seed;
@@ -88,15 +91,6 @@ bytes decode(const std::uint8_t* data, std::size_t size) {
     return file;
 }
 
-std::string format(const char* pattern, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, pattern);
-    std::vsnprintf(text, sizeof text, pattern, args);
-    va_end(args);
-    return text;
-}
-
 // What the report must say of each section, worked out from where the file differs from
 // the base file.
 std::string movement_line(const bytes& f) {
@@ -106,7 +100,7 @@ std::string movement_line(const bytes& f) {
         if (std::memcmp(&f[4 * k], &base[4 * k], 4) != 0 && count++ == 0) first = k;
     if (count == 0) return "movement section: all 10000 records match\n";
     const std::size_t at = 4 * first + (word_at(f, 4 * first) == word_at(base, 4 * first) ? 2 : 0);
-    return format(
+    return inspect::format(
         "movement section: %zu of 10000 records differ; first: record %zu, %s: expected %d, "
         "found %d\n",
         count, first, at % 4 == 0 ? "lead" : "offset", word_at(base, at), word_at(f, at));
@@ -124,7 +118,7 @@ std::string palette_line(const bytes& f) {
     std::size_t at = datafile::palette_offset + 3 * first;
     std::size_t c = 0;
     while (f[at + c] == base[at + c]) ++c;
-    return format(
+    return inspect::format(
         "palette section: %zu of 1024 entries differ; first: entry %zu, %s: expected %d, found "
         "%d\n",
         count, first, names[c], base[at + c], f[at + c]);
@@ -166,11 +160,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (file[datafile::random_offset + 2 * k + 1] & 0x80 && above++ == 0) first_above = k;
     std::optional<std::uint16_t> seed;
     if (above > 0) {
-        expected += format(
+        expected += inspect::format(
             "random section: %zu of 32768 values above 32767; first: value %zu is %u\n", above,
             first_above, datafile::unsigned_word(&file[datafile::random_offset + 2 * first_above]));
     } else if ((seed = stream_seed(file))) {
-        expected += format("random section: all 32768 values in range, from seed %u\n", *seed);
+        expected += inspect::format("random section: all 32768 values in range, from seed %u\n", *seed);
     } else {
         expected += "random section: values in range, but no seed from 0 to 65535 produces them\n";
     }

@@ -1,6 +1,7 @@
 // The inspector's checks on a buffer: seed recovery, generation time, colour scaling, and
 // its text exports.
 #include "inspect/check.h"
+#include "inspect/report.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "datafile/datafile.h"
+#include "datafile/layout.h"
+#include "datafile/writer.h"
 #include "files.h"
-#include "inspect/export.h"
+#include "inspect/text_export.h"
 #include "tables/random.h"
 
 namespace {

@@ -1,5 +1,7 @@
 // The word and byte writers: exact bytes, low byte first, whatever the host.
-#include "datafile/datafile.h"
+#include "datafile/layout.h"
+#include "datafile/reader.h"
+#include "datafile/writer.h"
 
 #include <gtest/gtest.h>
 

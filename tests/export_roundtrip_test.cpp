@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "datafile/datafile.h"
+#include "datafile/layout.h"
 #include "subprocess.h"
 
 namespace fs = std::filesystem;

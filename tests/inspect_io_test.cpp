@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "datafile/datafile.h"
+#include "datafile/layout.h"
 #include "held_run.h"
 #include "subprocess.h"
 #include "tables/random.h"

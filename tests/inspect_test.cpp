@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "datafile/datafile.h"
-#include "inspect/export.h"
+#include "datafile/layout.h"
+#include "datafile/reader.h"
+#include "inspect/text_export.h"
 #include "subprocess.h"
 #include "tables/random.h"
 

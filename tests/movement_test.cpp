@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "datafile/datafile.h"
+#include "datafile/layout.h"
 #include "margin.h"
 
 using tables::movement;

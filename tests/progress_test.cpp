@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "datafile/datafile.h"
+#include "datafile/layout.h"
 
 namespace {
 

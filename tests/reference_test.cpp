@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "datafile/datafile.h"
+#include "datafile/layout.h"
 #include "files.h"
 #include "sha256.h"
 #include "tables/movement.h"

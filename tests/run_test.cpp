@@ -16,7 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "datafile/datafile.h"
+#include "datafile/layout.h"
+#include "datafile/reader.h"
 #include "held_run.h"
 #include "subprocess.h"
 #include "tables/movement.h"

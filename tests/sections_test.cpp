@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app/run.h"
-#include "datafile/datafile.h"
+#include "datafile/layout.h"
 
 #ifdef __GLIBC__
 

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "datafile/datafile.h"
+#include "datafile/layout.h"
 
 namespace fs = std::filesystem;
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "datafile/datafile.h"
-#include "tables/random.h"
+#include "datafile/random_stream.h"
+#include "datafile/writer.h"
 
 int main(int argc, char** argv) {
     char* end = nullptr;
@@ -13,8 +13,9 @@ int main(int argc, char** argv) {
         std::fputs("usage: random_section SEED   (SEED from 0 to 65535)\n", stderr);
         return 2;
     }
-    auto state = static_cast<std::uint32_t>(seed);
-    for (std::size_t count = 0; count < datafile::random_values; ++count)
-        datafile::put_word(stdout, tables::next_random(state));
+    datafile::random_stream(static_cast<std::uint16_t>(seed), [](std::size_t, std::uint16_t rval) {
+        datafile::put_word(stdout, rval);
+        return true;
+    });
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-// The three phases of a run, each writing one section of the data file.
+// The three phases of a run: each shows its header and bar around its section's writer.
 #pragma once
 
 #include <cstdint>

@@ -1,20 +1,15 @@
-// Checks a data file's bytes against what the generator computes, and reports on them.
+// Checks a data file's bytes against what the generator computes.
 #include "inspect/check.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <vector>
 
-#include "datafile/datafile.h"
+#include "datafile/reader.h"
 #include "tables/movement.h"
 #include "tables/palette.h"
-#include "tables/random.h"
 
 namespace inspect {
 
 namespace {
-
-constexpr unsigned max_random_value = 0x7FFF;
 
 // Notes one differing field; only the first difference of a section is kept in detail.
 void note(mismatch& m, std::size_t item, const char* field, long expected, long found) {
@@ -66,46 +61,13 @@ mismatch check_palette(const unsigned char* data) {
     return m;
 }
 
-std::string iso_utc(std::time_t t) {
-    std::tm parts{};
-#if defined(_WIN32)
-    gmtime_s(&parts, &t);
-#else
-    gmtime_r(&t, &parts);
-#endif
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return text;
-}
-
-std::string format(const char* pattern, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, pattern);
-    std::vsnprintf(text, sizeof text, pattern, args);
-    va_end(args);
-    return text;
-}
-
-std::string describe(const char* section, const char* items, std::size_t total, const char* item,
-                     const mismatch& m) {
-    if (m.count == 0) return format("%s section: all %zu %s match\n", section, total, items);
-    return format("%s section: %zu of %zu %s differ; first: %s %zu, %s: expected %ld, found %ld\n",
-                  section, m.count, total, items, item, m.item, m.field, m.expected, m.found);
-}
-
 }  // namespace
 
 std::optional<std::uint16_t> find_seed(const unsigned char* data) {
-    const std::uint16_t first = datafile::random_at(data, 0);
+    // Most seeds differ at the first value, where the comparison stops.
     for (std::uint32_t seed = 0; seed <= 0xFFFF; ++seed) {
-        std::uint32_t state = seed;
-        if (tables::next_random(state) != first) continue;
-        std::size_t k = 1;
-        while (k < datafile::random_values &&
-               tables::next_random(state) == datafile::random_at(data, k))
-            ++k;
-        if (k == datafile::random_values) return static_cast<std::uint16_t>(seed);
+        if (datafile::random_section_is_from(data, static_cast<std::uint16_t>(seed)))
+            return static_cast<std::uint16_t>(seed);
     }
     return std::nullopt;
 }
@@ -119,7 +81,7 @@ findings check(const unsigned char* data, std::size_t size) {
     found.palette = check_palette(data);
     for (std::size_t k = 0; k < datafile::random_values; ++k) {
         const unsigned value = datafile::random_at(data, k);
-        if (value <= max_random_value) continue;
+        if (value <= datafile::max_random_value) continue;
         if (found.random_too_large++ == 0) {
             found.first_too_large = k;
             found.first_too_large_value = value;
@@ -137,36 +99,6 @@ bool is_valid(const findings& found) {
 std::time_t likely_generation_time(std::time_t modified, std::uint16_t seed) {
     const std::time_t back = (modified - seed) % 65536;
     return modified - (back < 0 ? back + 65536 : back);
-}
-
-std::string report(const std::string& name, std::optional<std::uintmax_t> file_size,
-                   const findings& found, std::optional<std::time_t> modified) {
-    std::string text = name + ": ";
-    if (!found.size_ok) {
-        text += file_size ? format("%ju bytes", *file_size)
-                          : format("more than %zu bytes", datafile::file_size);
-        text += format(", but a data file is exactly %zu bytes\n", datafile::file_size);
-        return text + "not a valid data file\n";
-    }
-    text += format("%zu bytes\n", datafile::file_size);
-    text += describe("movement", "records", datafile::movement_records, "record", found.movement);
-    text += describe("palette", "entries", datafile::palette_entries, "entry", found.palette);
-    if (found.random_too_large > 0) {
-        text += format("random section: %zu of %zu values above %u; first: value %zu is %u\n",
-                       found.random_too_large, datafile::random_values, max_random_value,
-                       found.first_too_large, found.first_too_large_value);
-    } else if (!found.seed) {
-        text += "random section: values in range, but no seed from 0 to 65535 produces them\n";
-    } else {
-        text += format("random section: all %zu values in range, from seed %u\n",
-                       datafile::random_values, static_cast<unsigned>(*found.seed));
-        if (modified)
-            text += "likely generated at " +
-                    iso_utc(likely_generation_time(*modified, *found.seed)) +
-                    " (the latest second with that seed, at or before the file's time " +
-                    iso_utc(*modified) + ")\n";
-    }
-    return text + (is_valid(found) ? "valid data file\n" : "not a valid data file\n");
 }
 
 }  // namespace inspect

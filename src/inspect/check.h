@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <ctime>
 #include <optional>
-#include <string>
 
 namespace inspect {
 
@@ -41,11 +40,5 @@ std::optional<std::uint16_t> find_seed(const unsigned char* data);
 // The latest second at or before modified whose low 16 bits are seed: when the clock was
 // most likely read for the random section.
 std::time_t likely_generation_time(std::time_t modified, std::uint16_t seed);
-
-// The report printed for a file: name, its whole size (none for a file larger than a data
-// file whose size cannot be told, such as a device), the findings, and the file's
-// modification time when it is known.
-std::string report(const std::string& name, std::optional<std::uintmax_t> file_size,
-                   const findings& found, std::optional<std::time_t> modified);
 
 }  // namespace inspect

@@ -1,5 +1,4 @@
-// Exports of a data file's tables as text for other tools: a GIMP palette, a C header, an
-// assembler include and a JavaScript module.
+// An export of a data file's tables: a writer of its bytes into a stream of another format.
 #pragma once
 
 #include <cstdint>
@@ -16,17 +15,5 @@ using export_writer = bool (*)(const unsigned char* data, std::FILE* out);
 constexpr std::uint8_t eight_bit(std::uint8_t six_bit) {
     return static_cast<std::uint8_t>((six_bit << 2) | (six_bit >> 4));
 }
-
-// The palette as a GIMP palette, on the eight-bit scale.
-bool write_gpl(const unsigned char* data, std::FILE* out);
-
-// The three tables as C arrays, with the file's own six-bit palette values.
-bool write_c_header(const unsigned char* data, std::FILE* out);
-
-// The three tables as assembler data: decimal db and dw lines under three labels.
-bool write_asm(const unsigned char* data, std::FILE* out);
-
-// The three tables as an ES module of typed arrays.
-bool write_js(const unsigned char* data, std::FILE* out);
 
 }  // namespace inspect

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "datafile/datafile.h"
+#include "datafile/reader.h"
 #include "inspect/export.h"
 #include "tables/movement.h"
 

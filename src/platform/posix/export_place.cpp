@@ -1,5 +1,6 @@
-// Putting an export in its place: a temporary file beside the target, renamed over it.
-#include "inspect/output.h"
+// Putting an export in its place on POSIX systems: a temporary file beside the target,
+// renamed over it.
+#include "platform/export_place.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,11 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "datafile/datafile.h"
+#include "platform/file_io.h"
 
 namespace fs = std::filesystem;
 
-namespace inspect {
+namespace platform {
 
 namespace {
 
@@ -25,32 +26,32 @@ mode_t new_file_mode() {
 }
 
 // Writes the export and closes the stream; 0, or the errno of the first failure.
-int write_and_close(std::FILE* out, export_writer write, const unsigned char* data) {
+int write_and_close(std::FILE* out, const std::function<bool(std::FILE*)>& write) {
     errno = 0;
-    const bool written = write(data, out);
+    const bool written = write(out);
     const int write_error = errno;
     errno = 0;
-    const bool closed = datafile::close_written(out);
+    const bool closed = close_written(out);
     if (written && closed) return 0;
     const int error = !written ? write_error : errno;
     return error != 0 ? error : EIO;
 }
 
-int write_directly(const std::string& path, export_writer write, const unsigned char* data) {
+int write_directly(const std::string& path, const std::function<bool(std::FILE*)>& write) {
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) return errno;
-    return write_and_close(out, write, data);
+    return write_and_close(out, write);
 }
 
 }  // namespace
 
-int put_in_place(const std::string& path, export_writer write, const unsigned char* data) {
+int put_in_place(const std::string& path, const std::function<bool(std::FILE*)>& write) {
     struct stat info {};
     const bool exists = stat(path.c_str(), &info) == 0;
     if (!exists && errno == ENOTDIR) return ENOTDIR;  // a file named as if it were a folder
     if (exists && S_ISDIR(info.st_mode)) return EISDIR;
     if (!path.empty() && path.back() == '/') return EISDIR;  // a folder yet to be made
-    if (exists && !S_ISREG(info.st_mode)) return write_directly(path, write, data);
+    if (exists && !S_ISREG(info.st_mode)) return write_directly(path, write);
     // Renaming could replace a file its owner made read-only; writing it would fail.
     if (exists && access(path.c_str(), W_OK) != 0) return errno;
 
@@ -65,7 +66,7 @@ int put_in_place(const std::string& path, export_writer write, const unsigned ch
         (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = mkstemp(temporary.data());
     // A writable file in a folder that takes no new names can still be written over.
-    if (fd < 0 && errno == EACCES && exists) return write_directly(path, write, data);
+    if (fd < 0 && errno == EACCES && exists) return write_directly(path, write);
     if (fd < 0) return errno;
     fchmod(fd, exists ? info.st_mode & 07777 : new_file_mode());
     std::FILE* out = fdopen(fd, "wb");
@@ -74,22 +75,11 @@ int put_in_place(const std::string& path, export_writer write, const unsigned ch
         error = errno;
         close(fd);
     } else {
-        error = write_and_close(out, write, data);
+        error = write_and_close(out, write);
     }
     if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
     if (error != 0) unlink(temporary.c_str());
     return error;
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-    struct stat info_a {};
-    struct stat info_b {};
-    if (stat(a.c_str(), &info_a) == 0 && stat(b.c_str(), &info_b) == 0)
-        return info_a.st_dev == info_b.st_dev && info_a.st_ino == info_b.st_ino;
-    std::error_code failed_a, failed_b;
-    const fs::path place_a = fs::weakly_canonical(fs::absolute(a, failed_a), failed_a);
-    const fs::path place_b = fs::weakly_canonical(fs::absolute(b, failed_b), failed_b);
-    return !failed_a && !failed_b && place_a == place_b;
-}
-
-}  // namespace inspect
+}  // namespace platform

@@ -1,0 +1,40 @@
+// Writing the plasma data file: a byte, a word, each section item by item, and the close.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "byte_output.h"
+#include "datafile/layout.h"
+
+namespace datafile {
+
+// Called with an item's counter before the item is computed and written: where a run shows
+// its progress.
+using item_hook = void (*)(std::uint32_t counter);
+
+// Writes one byte unchanged. Every byte of the file goes through here. The results are not
+// checked one by one: the stream keeps its error flag, and close_written tests it once.
+inline void put_byte(std::FILE* fp, std::uint8_t byte) { platform::put_byte_unlocked(fp, byte); }
+
+// Writes the low 16 bits of a value as a two's complement word, low byte first.
+inline void put_word(std::FILE* fp, std::int32_t word) {
+    const auto bits = static_cast<std::uint32_t>(word);
+    put_byte(fp, static_cast<std::uint8_t>(bits & 0xFFu));
+    put_byte(fp, static_cast<std::uint8_t>((bits >> 8) & 0xFFu));
+}
+
+// The movement section: 10000 records of lead, offset.
+void write_movement(std::FILE* fp, item_hook before_each);
+
+// The palette section: 1024 entries of red, green, blue.
+void write_palette(std::FILE* fp, item_hook before_each);
+
+// The random section: the 32768 values of the generator started at seed.
+void write_random(std::FILE* fp, std::uint16_t seed, item_hook before_each);
+
+// Flushes and closes a file written through the writers above; false when any write or
+// the close itself failed, for then what is on disk is incomplete.
+bool close_written(std::FILE* fp);
+
+}  // namespace datafile

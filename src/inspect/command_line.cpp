@@ -1,0 +1,139 @@
+// The inspector's command line: the export options, --help, --version, '--' and one FILE.
+#include "inspect/command_line.h"
+
+#include <cstring>
+
+#include "inspect/picture.h"
+#include "inspect/text_export.h"
+#include "platform/file_identity.h"
+
+namespace inspect {
+
+namespace {
+
+// The exports, one row each: the option, its output file, what it holds, and its writer.
+const struct export_option {
+    const char* name;
+    const char* output;
+    const char* holds;
+    export_writer write;
+} export_options[] = {
+    {"--png", "OUT.png", "a picture of the palette, the points' paths and the random block",
+     write_png},
+    {"--gpl", "OUT.gpl", "the palette as a GIMP palette", write_gpl},
+    {"--c-header", "OUT.h", "the three tables as C arrays", write_c_header},
+    {"--asm", "OUT.inc", "the three tables as assembler data: decimal db and dw lines", write_asm},
+    {"--js", "OUT.mjs", "the three tables as a JavaScript module of typed arrays", write_js},
+};
+
+// The export option an argument names, alone or as NAME=OUT; nullptr for none.
+const export_option* export_named(const std::string& arg) {
+    for (const export_option& e : export_options) {
+        const std::string name = e.name;
+        if (arg == name || arg.compare(0, name.size() + 1, name + "=") == 0) return &e;
+    }
+    return nullptr;
+}
+
+command refused(const std::string& why) {
+    command c;
+    c.action = command::usage_error;
+    c.error = why;
+    return c;
+}
+
+// The usage error of two exports to one file, or an empty text when each has its own.
+std::string exports_collide(const std::vector<export_request>& exports) {
+    for (std::size_t k = 0; k < exports.size(); ++k) {
+        const std::string& path = exports[k].path;
+        if (path.empty()) return "an export needs an output file name";
+        for (std::size_t j = 0; j < k; ++j)
+            if (platform::same_file(exports[j].path, path))
+                return exports[j].path + " and " + path +
+                       " are the same file; give each export its own";
+    }
+    return "";
+}
+
+}  // namespace
+
+command parse(int argc, char** argv) {
+    command c;
+    bool file_given = false;
+    bool options_ended = false;
+    for (int k = 1; k < argc; ++k) {
+        const std::string arg = argv[k];
+        if (!options_ended) {
+            if (arg == "--") {
+                options_ended = true;
+                continue;
+            }
+            if (arg == "--help" || arg == "--version") {
+                c.action = arg == "--help" ? command::help : command::version;
+                return c;
+            }
+            if (const export_option* e = export_named(arg)) {
+                const std::size_t name_size = std::strlen(e->name);
+                if (arg.size() == name_size && k + 1 >= argc)
+                    return refused(arg + " needs an output file");
+                c.exports.push_back(
+                    {e->write, arg.size() == name_size ? argv[++k] : arg.substr(name_size + 1)});
+                continue;
+            }
+            if (arg.size() > 1 && arg[0] == '-') return refused("unknown option " + arg);
+        }
+        if (file_given) return refused("only one data file at a time");
+        c.file = arg;
+        file_given = true;
+    }
+    const std::string collision = exports_collide(c.exports);
+    return collision.empty() ? c : refused(collision);
+}
+
+std::string usage() {
+    std::string text = "usage: yuxplasm-inspect";
+    for (const export_option& e : export_options)
+        text += std::string(" [") + e.name + " " + e.output + "]";
+    return text + " [--] [FILE]";
+}
+
+std::string help() {
+    std::string options;
+    const auto line = [&options](const std::string& option, const char* what) {
+        options += "  " + option + std::string(option.size() < 19 ? 19 - option.size() : 1, ' ') +
+                   what + "\n";
+    };
+    for (const export_option& e : export_options)
+        line(std::string(e.name) + " " + e.output, e.holds);
+    line("--help", "this text");
+    line("--version", "the version");
+    line("--", "the end of the options: FILE may start with '-'");
+    return usage() +
+           "\n\n"
+           "Checks a plasma data file written by yuxplasm (default: YUXSPLASM.DAT in the current\n"
+           "folder): its size, its movement and palette tables, and its random block, whose seed\n"
+           "and likely time of generation it reports. Optionally exports the tables:\n"
+           "\n" +
+           options +
+           "\n"
+           "Exit status: 0 for a valid data file, 1 for an invalid one, 2 for a usage error, a\n"
+           "file that cannot be read, an export that cannot be written, or output that cannot\n"
+           "be written.\n"
+           "\n"
+           "An assembler program takes the tables in as data (NASM here; MASM and TASM read the\n"
+           "same lines after: include plasma.inc):\n"
+           "\n"
+           "  %include \"plasma.inc\"     ; yuxsplasm_movement: 10000 records, words lead, offset\n"
+           "                            ; yuxsplasm_palette: 1024 entries, bytes red, green, blue\n"
+           "                            ; yuxsplasm_random: 32768 words\n"
+           "  mov ax, [yuxsplasm_movement + 4 * 7]   ; the lead of record 7\n"
+           "\n"
+           "A browser demo imports the module:\n"
+           "\n"
+           "  <script type=\"module\">\n"
+           "    import { movement, palette, random } from \"./plasma.mjs\";\n"
+           "    const lead = movement[2 * 7], offset = movement[2 * 7 + 1];  // record 7\n"
+           "  </script>\n";
+}
+
+}  // namespace inspect

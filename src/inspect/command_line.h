@@ -1,0 +1,35 @@
+// The inspector's command line: its options, its usage and help texts, and their parsing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "datafile/layout.h"
+#include "inspect/export.h"
+
+namespace inspect {
+
+// One export asked for: its writer and the file it goes to.
+struct export_request {
+    export_writer write;
+    std::string path;
+};
+
+// What the command line asks for.
+struct command {
+    enum { check, help, version, usage_error } action = check;
+    std::string file = datafile::name;
+    std::vector<export_request> exports;
+    std::string error;  // for usage_error: what was wrong
+};
+
+// Reads the arguments; argv[0] is the program's name.
+command parse(int argc, char** argv);
+
+// The one-line usage text, without a line feed.
+std::string usage();
+
+// The text of --help.
+std::string help();
+
+}  // namespace inspect

@@ -1,0 +1,74 @@
+// Wording the inspector's report: one line per section, then the verdict.
+#include "inspect/report.h"
+
+#include "datafile/layout.h"
+#include "inspect/format.h"
+
+namespace inspect {
+
+namespace {
+
+std::string describe(const char* section, const char* items, std::size_t total, const char* item,
+                     const mismatch& m) {
+    if (m.count == 0) return format("%s section: all %zu %s match\n", section, total, items);
+    return format("%s section: %zu of %zu %s differ; first: %s %zu, %s: expected %ld, found %ld\n",
+                  section, m.count, total, items, item, m.item, m.field, m.expected, m.found);
+}
+
+std::string describe_random(const findings& found, std::optional<std::time_t> modified) {
+    if (found.random_too_large > 0)
+        return format("random section: %zu of %zu values above %u; first: value %zu is %u\n",
+                      found.random_too_large, datafile::random_values, datafile::max_random_value,
+                      found.first_too_large, found.first_too_large_value);
+    if (!found.seed)
+        return "random section: values in range, but no seed from 0 to 65535 produces them\n";
+    std::string text = format("random section: all %zu values in range, from seed %u\n",
+                              datafile::random_values, static_cast<unsigned>(*found.seed));
+    if (modified)
+        text += "likely generated at " + iso_utc(likely_generation_time(*modified, *found.seed)) +
+                " (the latest second with that seed, at or before the file's time " +
+                iso_utc(*modified) + ")\n";
+    return text;
+}
+
+}  // namespace
+
+// Days since 1970-01-01 become a date of the proleptic Gregorian calendar by counting in
+// 400-year eras of 146097 days, each starting on 1 March so that the leap day ends a year.
+std::string iso_utc(std::time_t t) {
+    const long long seconds = t;
+    const bool before_midnight = seconds % 86400 < 0;  // in a day that began before 1970
+    const long long days = seconds / 86400 - (before_midnight ? 1 : 0);
+    const long long second_of_day = seconds % 86400 + (before_midnight ? 86400 : 0);
+    const long long z = days + 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long day_of_era = z - era * 146097;
+    const long long year_of_era =
+        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    const long long day_of_year =
+        day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const long long month_index = (5 * day_of_year + 2) / 153;  // 0 is March
+    const long long day = day_of_year - (153 * month_index + 2) / 5 + 1;
+    const long long month = month_index < 10 ? month_index + 3 : month_index - 9;
+    const long long year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
+    return format("%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ", year, month, day,
+                  second_of_day / 3600, second_of_day / 60 % 60, second_of_day % 60);
+}
+
+std::string report(const std::string& name, std::optional<std::uintmax_t> file_size,
+                   const findings& found, std::optional<std::time_t> modified) {
+    std::string text = name + ": ";
+    if (!found.size_ok) {
+        text += file_size ? format("%ju bytes", *file_size)
+                          : format("more than %zu bytes", datafile::file_size);
+        text += format(", but a data file is exactly %zu bytes\n", datafile::file_size);
+        return text + "not a valid data file\n";
+    }
+    text += format("%zu bytes\n", datafile::file_size);
+    text += describe("movement", "records", datafile::movement_records, "record", found.movement);
+    text += describe("palette", "entries", datafile::palette_entries, "entry", found.palette);
+    text += describe_random(found, modified);
+    return text + (is_valid(found) ? "valid data file\n" : "not a valid data file\n");
+}
+
+}  // namespace inspect

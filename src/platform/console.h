@@ -1,0 +1,11 @@
+// Setting up the console before a run prints to it, one implementation per platform.
+#pragma once
+
+namespace platform {
+
+// Makes standard output safe and prompt for a run: a closed standard descriptor is filled
+// so that no file opened later takes its number, and a terminal gets every character the
+// moment it is printed; a file or a pipe gets the same characters through a block buffer.
+void prepare_console();
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+// The file operations the data file needs, one implementation per platform.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+namespace platform {
+
+// Opens a file for writing in binary mode, creating it when missing but never emptying it;
+// a descriptor, or -1 with errno set.
+int open_for_writing(const char* path);
+
+// Opens a file for reading in binary mode; a descriptor, or -1 with errno set.
+int open_for_reading(const char* path);
+
+// Waits for a lock on a whole open file, exclusive for a writer or shared for a reader,
+// held until the file is closed. Where the file system cannot lock, goes on without one.
+void lock(int fd, bool exclusive);
+
+// What the file system says of an open file.
+struct file_status {
+    bool regular = false;
+    bool folder = false;
+    std::uintmax_t size = 0;
+    std::time_t modified = 0;
+};
+
+// The status of an open file; false with errno set when it cannot be had.
+bool status_of(int fd, file_status& status);
+
+// Cuts an open file to length 0; false with errno set when it cannot.
+bool truncate_to_zero(int fd);
+
+// A stream over a descriptor, which the stream then owns; nullptr with errno set.
+std::FILE* stream_of(int fd, const char* mode);
+
+// Flushes and closes a stream written to; false when any write or the close itself failed.
+bool close_written(std::FILE* fp);
+
+// Closes a descriptor that no stream owns.
+void close_descriptor(int fd);
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// Setting up the console on POSIX systems.
+#include "platform/console.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+// A file opened while descriptor 0, 1 or 2 is closed would take its number, and the console
+// would be written into it; the null device fills the gap first.
+void fill_closed_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int null = open("/dev/null", O_RDWR);  // the lowest free number: fd
+        if (null > fd) close(null);
+    }
+}
+
+}  // namespace
+
+void prepare_console() {
+    fill_closed_standard_descriptors();
+    if (isatty(fileno(stdout))) std::setvbuf(stdout, nullptr, _IONBF, 0);
+}
+
+}  // namespace platform

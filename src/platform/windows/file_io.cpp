@@ -1,0 +1,42 @@
+// The data file's operations on Windows: the C library's _open family and LockFileEx.
+#include "platform/file_io.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+namespace platform {
+
+int open_for_writing(const char* path) {
+    return _open(path, _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+int open_for_reading(const char* path) { return _open(path, _O_RDONLY | _O_BINARY); }
+
+// Windows enforces the lock: while a run holds it, other processes cannot read or write
+// the locked range. A failure leaves the file unlocked, as on a file system without locks.
+void lock(int fd, bool exclusive) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    OVERLAPPED whole_file{};
+    LockFileEx(handle, exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0, 0, MAXDWORD, MAXDWORD, &whole_file);
+}
+
+bool status_of(int fd, file_status& status) {
+    struct _stat64 info {};
+    if (_fstat64(fd, &info) != 0) return false;
+    status.regular = (info.st_mode & _S_IFMT) == _S_IFREG;
+    status.folder = (info.st_mode & _S_IFMT) == _S_IFDIR;
+    status.size = static_cast<std::uintmax_t>(info.st_size);
+    status.modified = info.st_mtime;
+    return true;
+}
+
+bool truncate_to_zero(int fd) { return _chsize_s(fd, 0) == 0; }
+
+std::FILE* stream_of(int fd, const char* mode) { return _fdopen(fd, mode); }
+
+void close_descriptor(int fd) { _close(fd); }
+
+}  // namespace platform
