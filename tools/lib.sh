@@ -5,6 +5,7 @@
 # Every failure prints one line, `FAIL <tool>: <step>: <reason>`, and exits with status 1;
 # a command that fails where no check expects it gets that line too, naming the command.
 # The work folder is removed on success and kept on failure, for its logs.
+# shellcheck shell=bash disable=SC2034,SC2154 # the variables go both ways
 set -eEuo pipefail
 shopt -s inherit_errexit
 
@@ -44,7 +45,9 @@ fail() {
 at_exit() {
     local status=$?
     if declare -F cleanup >/dev/null; then cleanup; fi
-    if [ "$status" -eq 0 ] || [ -z "$(ls -A "$work" | grep -vx failed || true)" ]; then rm -rf "$work"; fi
+    if [ "$status" -eq 0 ] || [ -z "$(find "$work" -mindepth 1 -maxdepth 1 ! -name failed -print -quit)" ]; then
+        rm -rf "$work"
+    fi
 }
 trap at_exit EXIT
 
