@@ -1,0 +1,161 @@
+# Shared by the tools and .ci/run: sourced after setting `tool` to the name their FAIL lines
+# carry, it gives the prologue, a work folder, failure reports, package installs, time
+# limits, the data file's layout and the checks of a run's data file.
+#
+# Every failure prints one line, `FAIL <tool>: <step>: <reason>`, and exits with status 1;
+# a command that fails where no check expects it gets that line too, naming the command.
+# The work folder is removed on success and kept on failure, for its logs.
+# shellcheck shell=bash disable=SC2034,SC2154 # the variables go both ways
+set -eEuo pipefail
+shopt -s inherit_errexit
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+# The data file: movement and palette sections (fixed bytes), then the random section.
+fixed_length=43072
+file_size=108608
+# SHA-256 of the movement and palette sections, from an independent computation of the
+# tables in exact rational arithmetic with explicit rounding.
+reference_digest=49418b9ce461b511ceb3bccbac7975a7271fd3e8ab84199e4c71e90a112e2843
+
+# Seconds a program may take before it is taken to hang; YUXPLASM_TIME_LIMIT replaces them.
+native_limit=120
+emulated_limit=300   # under qemu, Wine or valgrind
+all_tests_limit=1800 # for a whole ctest run under Wine or qemu (ctest limits each test too)
+
+# FAIL lines go to the standard error the script started with, even from a command whose
+# output goes to a file.
+exec {report_fd}>&2
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/yuxplasm-${tool##*/}.XXXXXX" 2>/dev/null) \
+    || { echo "FAIL $tool: setup: cannot make a work folder in ${TMPDIR:-/tmp}" >&"$report_fd"; exit 1; }
+# Exists once a failure has been reported. A failure inside $(...) or a tool run by
+# .ci/run reports there; the marker keeps its caller from reporting it again.
+export YUXPLASM_FAIL_REPORTED=${YUXPLASM_FAIL_REPORTED:-$work/failed}
+
+# fail STEP REASON: the one line of a failure, then status 1.
+fail() {
+    [ -e "$YUXPLASM_FAIL_REPORTED" ] || echo "FAIL $tool: $1: $2" >&"$report_fd"
+    touch "$YUXPLASM_FAIL_REPORTED"
+    exit 1
+}
+
+# at_exit: a script's own clean-up, if it defines `cleanup`; then the work folder goes,
+# unless the script failed and left something in it to look into.
+at_exit() {
+    local status=$?
+    if declare -F cleanup >/dev/null; then cleanup; fi
+    if [ "$status" -eq 0 ] || [ -z "$(find "$work" -mindepth 1 -maxdepth 1 ! -name failed -print -quit)" ]; then
+        rm -rf "$work"
+    fi
+}
+trap at_exit EXIT
+
+# on_error STATUS LINE FILE COMMAND: any command that fails where nothing checks it.
+on_error() {
+    local where="line $2"
+    [ "$3" = "$0" ] || where="$where of ${3##*/}"
+    fail "$where" "\"$4\" exited with status $1"
+}
+trap 'on_error $? $LINENO "${BASH_SOURCE[0]}" "$BASH_COMMAND"' ERR
+
+[[ "${YUXPLASM_TIME_LIMIT:-1}" =~ ^[1-9][0-9]*$ ]] \
+    || fail "YUXPLASM_TIME_LIMIT" "'$YUXPLASM_TIME_LIMIT' is not a whole number of seconds above 0"
+
+# need_packages PACKAGE...: installs the Debian packages that are not installed yet.
+need_packages() {
+    local missing=() package log="$work/apt.log"
+    for package in "$@"; do
+        [ "$(dpkg -s "$package" 2>/dev/null | sed -n 's/^Status: //p')" = "install ok installed" ] \
+            || missing+=("$package")
+    done
+    [ ${#missing[@]} -gt 0 ] || return 0
+    echo "installing ${missing[*]}"
+    if [ -z "${apt_updated:-}" ]; then
+        DEBIAN_FRONTEND=noninteractive apt-get update -qq >>"$log" 2>&1 \
+            || fail "installing ${missing[*]}" "apt-get update failed: $(first_apt_error "$log")"
+        apt_updated=yes
+    fi
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" \
+        >>"$log" 2>&1 || fail "installing ${missing[*]}" "apt-get install failed: $(first_apt_error "$log")"
+}
+
+# first_apt_error LOG: apt's first error line, or its last line when it printed none.
+first_apt_error() {
+    grep -m 1 '^E:' "$1" || tail -n 1 "$1"
+}
+
+# run_limited LIMIT STEP COMMAND...: runs the command, killed after LIMIT seconds (or
+# YUXPLASM_TIME_LIMIT), which fails STEP; otherwise returns the command's status.
+run_limited() {
+    local limit=${YUXPLASM_TIME_LIMIT:-$1} step=$2 status=0 started=$SECONDS word words=()
+    shift 2
+    timeout -k 10 "$limit" "$@" || status=$?
+    # 124: stopped by SIGTERM; 137: it ignored that and SIGKILL followed 10 s later.
+    if [ "$status" -eq 124 ] || { [ "$status" -eq 137 ] && [ $((SECONDS - started)) -ge "$limit" ]; }; then
+        for word in "$@"; do words+=("${word##*/}"); done
+        fail "$step" "${words[*]} timed out after $limit s"
+    fi
+    return "$status"
+}
+
+# where_different A B [LENGTH]: where the files A and B (their first LENGTH bytes) first
+# differ, for a FAIL line. cmp -l lists the differences as numbers (1-based offset first),
+# the same in every language.
+where_different() {
+    local at
+    at=$({ cmp -l ${3:+-n "$3"} "$1" "$2" 2>/dev/null || true; } | awk 'NR == 1 { print $1; exit }')
+    if [ -n "$at" ]; then
+        echo "at offset $((at - 1))"
+    else
+        echo "in length: $(stat -c %s "$2") bytes, not $(stat -c %s "$1")"
+    fi
+}
+
+# matching_seed RANDOM_SECTION DATA FIRST LAST: the seed of a second from FIRST - 1 to LAST
+# whose stream is DATA's random section, or nothing; RANDOM_SECTION is the program built
+# from tools/random_section.cpp. The window opens one second early: time(), which the
+# program reads, is the kernel's coarse clock and can still be in the previous second a
+# few milliseconds after date's.
+matching_seed() {
+    local helper=$1 random="$work/random-section" t
+    tail -c +$((fixed_length + 1)) "$2" >"$random"
+    for ((t = $3 - 1; t <= $4; t++)); do
+        if "$helper" $((t % 65536)) | cmp -s - "$random"; then
+            echo $((t % 65536))
+            return 0
+        fi
+    done
+}
+
+# check_data_file STEP DATA REFERENCE RANDOM_SECTION FIRST LAST: DATA is a whole data file
+# whose fixed bytes equal REFERENCE's and the reference digest, and whose random section
+# is the stream of a second from FIRST - 1 to LAST; prints that second's seed.
+check_data_file() {
+    local step=$1 data=$2 reference=$3 size digest seed
+    [ -f "$data" ] || fail "$step" "the run wrote no YUXSPLASM.DAT"
+    size=$(stat -c %s "$data")
+    [ "$size" -eq "$file_size" ] || fail "$step" "the file is $size bytes, not $file_size"
+    cmp -s -n "$fixed_length" "$reference" "$data" \
+        || fail "$step" "tables differ from the native build's $(where_different "$reference" "$data" "$fixed_length")"
+    digest=$(head -c "$fixed_length" "$data" | sha256sum)
+    digest=${digest%% *}
+    [ "$digest" = "$reference_digest" ] \
+        || fail "$step" "first $fixed_length bytes have SHA-256 $digest, not the reference $reference_digest"
+    seed=$(matching_seed "$4" "$data" "$5" "$6")
+    [ -n "$seed" ] || fail "$step" "random section is no seed's stream within the run's clock window"
+    echo "$seed"
+}
+
+# unit_tests STEP BUILD: runs BUILD's tests through ctest, each limited to 120 s and all
+# of them to $all_tests_limit; fails unless all pass, and prints ctest's summary line.
+unit_tests() {
+    local step=$1 log="$2.ctest.log" summary
+    run_limited "$all_tests_limit" "$step" ctest --test-dir "$2" --output-on-failure --timeout 120 \
+        >"$log" 2>&1 || true
+    summary=$(grep -E '^[0-9]+% tests passed' "$log" || true)
+    [ -n "$summary" ] || fail "$step" "ctest printed no summary: $(tail -n 1 "$log"), see $log"
+    grep -q '^100% tests passed' "$log" || fail "$step" \
+        "$summary, first: $(sed -n '/tests FAILED/{n;s/^[[:space:]]*//;p;q}' "$log"), see $log"
+    echo "$summary"
+}
