@@ -3,8 +3,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 
+#include "app/clock.h"
 #include "app/phases.h"
 #include "datafile/datafile.h"
 #include "tables/random.h"
@@ -49,13 +49,14 @@ void fill_closed_standard_descriptors() {
 bool write_sections(std::FILE* fp) {
     write_movement(fp);
     write_palette(fp);
-    write_random(fp, tables::clock_seed(std::time(nullptr)));
+    write_random(fp, tables::clock_seed(clock_reading()));
     return datafile::close_written(fp);
 }
 
 int run() {
     fill_closed_standard_descriptors();
     set_console_buffering();
+    if (refuse_malformed_epoch()) return failure_status;
     std::fputs(banner, stdout);
 
     std::FILE* fp = datafile::create_locked(datafile::name);
