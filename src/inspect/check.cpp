@@ -165,6 +165,15 @@ std::string report(const std::string& name, std::optional<std::uintmax_t> file_s
                     iso_utc(likely_generation_time(*modified, *found.seed)) +
                     " (the latest second with that seed, at or before the file's time " +
                     iso_utc(*modified) + ")\n";
+        // Any second with the seed's low 16 bits writes the same random block.
+        const std::time_t again =
+            modified ? likely_generation_time(*modified, *found.seed) : *found.seed;
+        text += format("to write %s again: SOURCE_DATE_EPOCH=%lld yuxplasm%s\n",
+                       is_valid(found) ? "this file" : "its random block",
+                       static_cast<long long>(again),
+                       modified ? ""
+                                : " (the seed itself, as the file's time is unknown; any second "
+                                  "with the same low 16 bits writes the same random block)");
     }
     return text + (is_valid(found) ? "valid data file\n" : "not a valid data file\n");
 }
