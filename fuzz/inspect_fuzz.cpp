@@ -179,11 +179,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const bool generated = seed && file == fresh;
     const std::string verdict = generated ? "valid data file\n" : "not a valid data file\n";
-    // After the sections: the likely time of generation when a seed was found, then the verdict.
+    // After the sections, when a seed was found: the likely time of generation and the
+    // command that writes the file (or its random block) again with a second of that seed;
+    // then the verdict.
     const std::string rest = report.substr(expected.size());
     const bool dated = starts_with(rest, "likely generated at ");
-    const std::string last = dated ? rest.substr(rest.find('\n') + 1) : rest;
-    if (dated != seed.has_value() || last != verdict || inspect::is_valid(found) != generated)
+    const std::string after_date = dated ? rest.substr(rest.find('\n') + 1) : rest;
+    const std::string command = format("to write %s again: SOURCE_DATE_EPOCH=",
+                                       generated ? "this file" : "its random block");
+    const bool again = starts_with(after_date, command);
+    const std::string last = again ? after_date.substr(after_date.find('\n') + 1) : after_date;
+    if (dated != seed.has_value() || again != seed.has_value() || last != verdict ||
+        inspect::is_valid(found) != generated)
         fail("the verdict is wrong", expected + "..." + verdict, report);
+    if (again && (std::stoll(after_date.substr(command.size())) % 65536 + 65536) % 65536 != *seed)
+        fail("the command names a second of another seed", expected, report);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,31 @@ TEST(check_test, generation_time_is_the_latest_second_with_the_seed) {
     for (const auto& c : cases)
         EXPECT_EQ(inspect::likely_generation_time(c.modified, c.seed), c.expected)
             << "modified " << c.modified << ", seed " << c.seed;
+}
+
+// The command that writes the random block again names the likely second of generation, or
+// the seed itself when the file's time is unknown; these files' tables are zeros, not the
+// generator's, so only the random block is the same.
+TEST(check_test, report_names_a_second_that_writes_the_random_block_again) {
+    const struct {
+        std::optional<std::time_t> modified;
+        std::uint16_t seed;
+        const char* line;
+    } cases[] = {
+        {1765000003, static_cast<std::uint16_t>(1765000000 % 65536),
+         "to write its random block again: SOURCE_DATE_EPOCH=1765000000 yuxplasm\n"},
+        {100, 200, "to write its random block again: SOURCE_DATE_EPOCH=-65336 yuxplasm\n"},
+        {std::nullopt, 4660,
+         "to write its random block again: SOURCE_DATE_EPOCH=4660 yuxplasm (the seed itself, as "
+         "the file's time is unknown; any second with the same low 16 bits writes the same "
+         "random block)\n"},
+    };
+    for (const auto& c : cases) {
+        const auto file = file_with_seed(c.seed);
+        const std::string text =
+            inspect::report("f", file.size(), inspect::check(file.data(), file.size()), c.modified);
+        EXPECT_NE(text.find(c.line), std::string::npos) << text;
+    }
 }
 
 TEST(check_test, six_bit_components_scale_to_the_full_eight_bits) {

@@ -73,6 +73,25 @@ TEST(inspect_test, generator_output_is_valid_with_the_seed_of_its_clock) {
                            << r.out;
 }
 
+// The report's command, run in another folder, writes the same bytes again.
+TEST(inspect_test, report_says_how_to_write_the_same_file_again) {
+    const generated_file& g = valid_file();
+    const outcome r = run_inspector(g.folder.path(), {});
+    const std::string start = "\nto write this file again: SOURCE_DATE_EPOCH=";
+    const std::size_t at = r.out.find(start);
+    const std::size_t end = r.out.find(" yuxplasm\n", at);
+    ASSERT_TRUE(at != std::string::npos && end != std::string::npos) << r.out;
+    const std::string seconds = r.out.substr(at + start.size(), end - at - start.size());
+    EXPECT_TRUE(contains(r.out, "likely generated at " + iso_utc(std::stoll(seconds)))) << r.out;
+
+    temp_folder other;
+    const outcome again =
+        run_program("/usr/bin/env", other.path(), {"SOURCE_DATE_EPOCH=" + seconds, YUXPLASM_BIN});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(file_bytes(other.path() / datafile::name) == g.bytes)
+        << "SOURCE_DATE_EPOCH=" << seconds << " wrote other bytes";
+}
+
 // Each case damages some sections (m: movement, p: palette, r: random; none for a wrong
 // size) and names what the report must say; the sections left alone must be reported whole.
 TEST(inspect_test, damaged_files_are_rejected_naming_the_fault) {

@@ -85,6 +85,12 @@ void expect_random_section_from_clock(const std::vector<unsigned char>& file, co
                          << " gives this random section";
 }
 
+// A run with SOURCE_DATE_EPOCH set to value, through env(1): run_program keeps the caller's
+// own SOURCE_DATE_EPOCH from the programs it starts.
+outcome run_pinned(const fs::path& dir, const std::string& value) {
+    return run_program("/usr/bin/env", dir, {"SOURCE_DATE_EPOCH=" + value, YUXPLASM_BIN});
+}
+
 }  // namespace
 
 TEST_F(run_test, complete_run_writes_every_section_and_says_farewell) {
@@ -206,6 +212,49 @@ TEST_F(run_test, file_that_cannot_be_opened_ends_the_run_after_the_banner) {
     EXPECT_TRUE(fs::is_directory(datafile));
     EXPECT_EQ(std::distance(fs::directory_iterator(datafile), fs::directory_iterator()), 1);
     EXPECT_EQ(file_bytes(datafile / "keep"), (std::vector<unsigned char>{'k', 'e', 'p', 't'}));
+}
+
+TEST_F(run_test, source_date_epoch_pins_the_seed_and_changes_nothing_else) {
+    const struct {
+        const char* value;
+        std::uint16_t seed;
+    } cases[] = {{"0", 0}, {"-1", 65535}, {"4294967301", 5}, {"4323283200", 4352}};
+    for (const auto& c : cases) {
+        const outcome run = run_pinned(dir, c.value);
+        EXPECT_EQ(run.status, 0) << c.value;
+        EXPECT_EQ(run.out, banner + phases + farewell) << c.value;
+        EXPECT_EQ(run.err, "") << c.value;
+        const auto file = file_bytes(datafile);
+        expect_fixed_sections(file);
+        EXPECT_TRUE(random_section_follows_seed(file, c.seed)) << c.value;
+    }
+    // Set but empty, it is as if it were unset: the clock.
+    const outcome run = run_pinned(dir, "");
+    EXPECT_EQ(run.status, 0);
+    expect_random_section_from_clock(file_bytes(datafile), run);
+}
+
+TEST_F(run_test, malformed_source_date_epoch_is_refused_before_the_file_is_opened) {
+    const struct {
+        const char* value;
+        const char* shown;  // as the message quotes it
+    } cases[] = {{"abc", "abc"},    {" 1", " 1"},
+                 {"+1", "+1"},      {"1.5", "1.5"},
+                 {"0x10", "0x10"},  {"1700000000 ", "1700000000 "},
+                 {"1\n", "1\\x0A"}, {"9223372036854775808", "9223372036854775808"}};
+    const std::vector<unsigned char> old(100, 0xAA);
+    for (const auto& c : cases) {
+        write_bytes(datafile, old);
+        const outcome run = run_pinned(dir, c.value);
+        EXPECT_EQ(run.status, 255) << c.value;
+        EXPECT_EQ(run.out, "") << c.value;
+        const std::string start =
+            "yuxplasm: SOURCE_DATE_EPOCH=\"" + std::string(c.shown) + "\" is not ";
+        EXPECT_EQ(run.err.rfind(start, 0), 0u) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(run.err.back(), '\n') << run.err;
+        EXPECT_EQ(file_bytes(datafile), old) << c.value;
+    }
 }
 
 TEST_F(run_test, failed_writes_are_reported_instead_of_the_farewell) {

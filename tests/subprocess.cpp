@@ -115,13 +115,19 @@ pid_t start_program(const std::string& program, const fs::path& dir,
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // The tests check the generator against the clock: a SOURCE_DATE_EPOCH of the caller's,
+    // as a package build sets, would pin it. A test that pins it runs the program via env.
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "SOURCE_DATE_EPOCH=", 18) != 0) env.push_back(*e);
+    env.push_back(nullptr);
     const pid_t pid = fork();
     if (pid < 0) throw system_error("fork");
     if (pid == 0) {
         if (new_session) setsid();
         if (chdir(dir.c_str()) != 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0)
             _exit(127);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), env.data());
         _exit(127);
     }
     return pid;

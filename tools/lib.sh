@@ -11,6 +11,10 @@ shopt -s inherit_errexit
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# The checks compare random sections with the clock; a caller's SOURCE_DATE_EPOCH would pin
+# them.
+unset SOURCE_DATE_EPOCH
+
 # The data file: movement and palette sections (fixed bytes), then the random section.
 fixed_length=43072
 file_size=108608

@@ -2,8 +2,8 @@
 #include "app/run.h"
 
 #include <cstdio>
-#include <ctime>
 
+#include "app/clock.h"
 #include "app/phases.h"
 #include "datafile/file.h"
 #include "datafile/writer.h"
@@ -22,12 +22,13 @@ const char farewell[] = "\nNow, that wasn't so bad ...  was it?\n";
 bool write_sections(std::FILE* fp) {
     write_movement(fp);
     write_palette(fp);
-    write_random(fp, tables::clock_seed(std::time(nullptr)));
+    write_random(fp, tables::clock_seed(clock_reading()));
     return datafile::close_written(fp);
 }
 
 int run() {
     platform::prepare_console();
+    if (refuse_malformed_epoch()) return failure_status;
     std::fputs(banner, stdout);
 
     std::FILE* fp = datafile::open_for_run(datafile::name);

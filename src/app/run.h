@@ -5,7 +5,7 @@
 
 namespace app {
 
-// Exit status of a run whose data file could not be opened or written.
+// Exit status of a run whose data file could not be opened or written, or was refused.
 constexpr int failure_status = 255;
 
 // Writes the movement, palette and random sections to fp with their progress, then closes
@@ -13,7 +13,8 @@ constexpr int failure_status = 255;
 bool write_sections(std::FILE* fp);
 
 // Writes the data file into the current directory with progress on standard output, and
-// returns the exit status: 0 when the file is complete, failure_status when it is not.
+// returns the exit status: 0 when the file is complete, failure_status when it is not or
+// when SOURCE_DATE_EPOCH is malformed (then the file is not touched).
 int run();
 
 }  // namespace app

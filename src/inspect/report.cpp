@@ -28,6 +28,14 @@ std::string describe_random(const findings& found, std::optional<std::time_t> mo
         text += "likely generated at " + iso_utc(likely_generation_time(*modified, *found.seed)) +
                 " (the latest second with that seed, at or before the file's time " +
                 iso_utc(*modified) + ")\n";
+    // Any second with the seed's low 16 bits writes the same random block.
+    const std::time_t again = modified ? likely_generation_time(*modified, *found.seed) : *found.seed;
+    text += format("to write %s again: SOURCE_DATE_EPOCH=%lld yuxplasm%s\n",
+                   is_valid(found) ? "this file" : "its random block",
+                   static_cast<long long>(again),
+                   modified ? ""
+                            : " (the seed itself, as the file's time is unknown; any second "
+                              "with the same low 16 bits writes the same random block)");
     return text;
 }
 

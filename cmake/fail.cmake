@@ -1,0 +1,2 @@
+# Fails with REASON, for a test that stands in for tests that could not be built.
+message(FATAL_ERROR "${REASON}")

@@ -1,0 +1,26 @@
+// The clock reading of the random phase: the system clock, or SOURCE_DATE_EPOCH when set.
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <string>
+
+namespace app {
+
+// The reproducible-builds convention: a build that sets this variable pins the clock.
+constexpr const char* epoch_variable = "SOURCE_DATE_EPOCH";
+
+// The second a SOURCE_DATE_EPOCH text names: an optional '-' and one or more decimal digits,
+// within a 64-bit time_t. Nothing for any other text (spaces, '+', fractions, hex, trailing
+// characters, out of range).
+std::optional<std::time_t> parse_epoch(const std::string& text);
+
+// Whether SOURCE_DATE_EPOCH is set, not empty and malformed; if so, one line on standard
+// error names the variable and its value.
+bool refuse_malformed_epoch();
+
+// The second the random phase seeds from: SOURCE_DATE_EPOCH when it is set and not empty,
+// the current time otherwise.
+std::time_t clock_reading();
+
+}  // namespace app

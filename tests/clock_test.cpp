@@ -1,0 +1,61 @@
+// SOURCE_DATE_EPOCH's text: the seconds it names and the seeds they give, and what is refused.
+#include "app/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "tables/random.h"
+
+TEST(clock_test, values_give_their_seconds_and_seeds) {
+    const struct {
+        const char* text;
+        std::int64_t seconds;
+        std::uint16_t seed;
+    } cases[] = {
+        {"0", 0, 0},
+        {"1", 1, 1},
+        {"-1", -1, 65535},
+        {"65535", 65535, 65535},
+        {"65536", 65536, 0},
+        {"2147483648", 2147483648, 0},     // 2^31: past 2038
+        {"4294967301", 4294967301, 5},     // 2^32 + 5: past 2106
+        {"4323283200", 4323283200, 4352},  // 2107-01-01T00:00:00Z
+        {"-65537", -65537, 65535},
+        {"-0", 0, 0},
+        {"0042", 42, 42},
+        {"9223372036854775807", INT64_MAX, 65535},
+        {"-9223372036854775808", INT64_MIN, 0},
+    };
+    for (const auto& c : cases) {
+        const auto seconds = app::parse_epoch(c.text);
+        ASSERT_TRUE(seconds.has_value()) << c.text;
+        EXPECT_EQ(static_cast<std::int64_t>(*seconds), c.seconds) << c.text;
+        EXPECT_EQ(tables::clock_seed(*seconds), c.seed) << c.text;
+    }
+}
+
+TEST(clock_test, anything_but_a_sign_and_digits_within_64_bits_is_refused) {
+    const char* const cases[] = {
+        "",
+        "-",
+        "+1",
+        " 1",
+        "1 ",
+        "1\n",
+        "1.5",
+        "1e3",
+        "0x10",
+        "12abc",
+        "--1",
+        "1-",
+        "abc",
+        "\xEF\xBC\x91",
+        "9223372036854775808",   // INT64_MAX + 1
+        "-9223372036854775809",  // INT64_MIN - 1
+        "99999999999999999999999",
+    };
+    for (const char* text : cases)
+        EXPECT_FALSE(app::parse_epoch(text).has_value()) << '"' << text << '"';
+}
