@@ -185,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string rest = report.substr(expected.size());
     const bool dated = starts_with(rest, "likely generated at ");
     const std::string after_date = dated ? rest.substr(rest.find('\n') + 1) : rest;
-    const std::string command = format("to write %s again: SOURCE_DATE_EPOCH=",
+    const std::string command = inspect::format("to write %s again: SOURCE_DATE_EPOCH=",
                                        generated ? "this file" : "its random block");
     const bool again = starts_with(after_date, command);
     const std::string last = again ? after_date.substr(after_date.find('\n') + 1) : after_date;
