@@ -7,12 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "damaged_files.h"
 #include "datafile/layout.h"
 #include "datafile/reader.h"
 #include "inspect/text_export.h"
@@ -41,23 +40,11 @@ std::string iso_utc(std::time_t t) {
     return text;
 }
 
-// Keeps a test's input file for the fuzzer's starting corpus.
-void add_to_corpus(const std::string& name, const std::vector<unsigned char>& bytes) {
-    fs::create_directories(YUXPLASM_FUZZ_CORPUS);
-    write_bytes(fs::path(YUXPLASM_FUZZ_CORPUS) / name, bytes);
-}
-
-void set_word(std::vector<unsigned char>& bytes, std::size_t at, int value) {
-    bytes[at] = static_cast<unsigned char>(value & 0xFF);
-    bytes[at + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
-}
-
 }  // namespace
 
 TEST(inspect_test, generator_output_is_valid_with_the_seed_of_its_clock) {
     const generated_file& g = valid_file();
     ASSERT_EQ(g.run.status, 0);
-    add_to_corpus("valid", g.bytes);
 
     const outcome r = run_inspector(g.folder.path(), {});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -73,96 +60,9 @@ TEST(inspect_test, generator_output_is_valid_with_the_seed_of_its_clock) {
                            << r.out;
 }
 
-// Each case damages some sections (m: movement, p: palette, r: random; none for a wrong
-// size) and names what the report must say; the sections left alone must be reported whole.
+// Each damaged file names what the report must say of it; the sections it leaves alone must
+// be reported whole.
 TEST(inspect_test, damaged_files_are_rejected_naming_the_fault) {
-    using edit = std::function<void(std::vector<unsigned char>&)>;
-    std::mt19937 noise(2024);
-    const std::size_t last_value = datafile::random_offset + 2 * 32767;
-    const struct {
-        const char* name;
-        edit damage;
-        const char* damaged;
-        std::vector<std::string> report;
-    } cases[] = {
-        {"empty",
-         [](auto& b) { b.clear(); },
-         "",
-         {"0 bytes, but a data file is exactly 108608 bytes"}},
-        {"truncated", [](auto& b) { b.pop_back(); }, "", {"108607 bytes"}},
-        {"one_byte_too_long", [](auto& b) { b.push_back(0); }, "", {"108609 bytes"}},
-        {"movement_first_lead",
-         [](auto& b) { set_word(b, 0, 321); },
-         "m",
-         {"movement section: 1 of 10000 records differ; first: record 0, lead: expected 16119, "
-          "found 321\n"}},
-        {"movement_offset",
-         [](auto& b) { set_word(b, 15 * 4 + 2, -14); },
-         "m",
-         {"movement section: 1 of 10000 records differ; first: record 15, offset: expected -13, "
-          "found -14\n"}},
-        {"movement_last_offset",
-         [](auto& b) { set_word(b, 9999 * 4 + 2, 0); },
-         "m",
-         {"movement section: 1 of 10000 records differ; first: record 9999, offset: expected "
-          "-9329, found 0\n"}},
-        {"movement_lead",
-         [](auto& b) {
-             set_word(b, 9999 * 4, 0);
-             set_word(b, 9998 * 4 + 2, 1);
-         },
-         "m",
-         {"movement section: 2 of 10000 records differ; first: record 9998, offset:"}},
-        {"palette_first_red",
-         [](auto& b) { b[datafile::palette_offset] = 0; },
-         "p",
-         {"palette section: 1 of 1024 entries differ; first: entry 0, red: expected 31, found "
-          "0\n"}},
-        {"palette_63",
-         [](auto& b) { b[datafile::palette_offset + 100 * 3] = 63; },
-         "p",
-         {"palette section: 1 of 1024 entries differ; first: entry 100, red: expected 19, found "
-          "63\n"}},
-        {"palette_green",
-         [](auto& b) { b[datafile::palette_offset + 100 * 3 + 1] = 62; },
-         "p",
-         {"palette section: 1 of 1024 entries differ; first: entry 100, green: expected 22, "
-          "found 62\n"}},
-        {"palette_last_blue",
-         [](auto& b) { b[datafile::palette_offset + 1023 * 3 + 2] = 0; },
-         "p",
-         {"palette section: 1 of 1024 entries differ; first: entry 1023, blue: expected 28, "
-          "found 0\n"}},
-        {"random_first_value",
-         [](auto& b) { b[datafile::random_offset] ^= 1; },
-         "r",
-         {"random section: values in range, but no seed from 0 to 65535 produces them\n"}},
-        {"random_last_value",
-         [last_value](auto& b) { b[last_value] ^= 1; },
-         "r",
-         {"random section: values in range, but no seed from 0 to 65535 produces them\n"}},
-        {"random_top_bit",
-         [](auto& b) { b[datafile::random_offset + 2 * 5 + 1] |= 0x80; },
-         "r",
-         {"random section: 1 of 32768 values above 32767; first: value 5 is"}},
-        {"random_last_above_32767",
-         [last_value](auto& b) { set_word(b, last_value, 0x8000); },
-         "r",
-         {"random section: 1 of 32768 values above 32767; first: value 32767 is 32768\n"}},
-        {"random_reordered",
-         [](auto& b) {
-             std::swap(b[datafile::random_offset + 100], b[datafile::random_offset + 102]);
-             std::swap(b[datafile::random_offset + 101], b[datafile::random_offset + 103]);
-         },
-         "r",
-         {"no seed from 0 to 65535 produces them"}},
-        {"random_bytes",
-         [&noise](auto& b) {
-             for (auto& x : b) x = static_cast<unsigned char>(noise());
-         },
-         "mpr",
-         {"records differ", "entries differ", "values above 32767"}},
-    };
     const struct {
         char section;
         const char* whole;
@@ -171,10 +71,9 @@ TEST(inspect_test, damaged_files_are_rejected_naming_the_fault) {
                     {'r', "random section: all 32768 values in range, from seed "}};
     const generated_file& g = valid_file();
     temp_folder dir;
-    for (const auto& c : cases) {
+    for (const damaged_file& c : damaged_files()) {
         std::vector<unsigned char> bytes = g.bytes;
         c.damage(bytes);
-        add_to_corpus(c.name, bytes);
         write_bytes(dir.path() / c.name, bytes);
 
         const outcome r = run_inspector(dir.path(), {c.name});
