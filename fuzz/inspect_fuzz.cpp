@@ -5,8 +5,8 @@
 // palette, random; its top bit set to count from the section's end), a 16-bit position in
 // it, low byte first, taken modulo its length, and the byte to put there. Counting from
 // either end keeps the first and last bytes of every section a small number away. An input
-// of exactly the size of a data file (as the inspector's tests leave in the corpus) is the
-// file itself instead.
+// of exactly the size of a data file (as make_corpus writes most of the corpus) is the file
+// itself instead.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -50,7 +50,8 @@ bytes random_section(std::uint16_t seed) {
     return section;
 }
 
-// The file the generator writes when the clock gives base_seed.
+// The file the generator writes when the clock gives base_seed, built here from the tables
+// rather than by the data file's writers: part of the independent reference.
 const bytes& base_file() {
     static const bytes file = [] {
         bytes b(datafile::file_size);
@@ -124,7 +125,8 @@ std::string palette_line(const bytes& f) {
         count, first, names[c], base[at + c], f[at + c]);
 }
 
-// The seed whose stream the random section is, tried seed by seed.
+// The seed whose stream the random section is, tried seed by seed with the oracle's own
+// stream.
 std::optional<std::uint16_t> stream_seed(const bytes& f) {
     const bytes section(f.begin() + datafile::random_offset, f.end());
     const unsigned first = datafile::unsigned_word(section.data());

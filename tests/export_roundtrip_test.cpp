@@ -1,17 +1,23 @@
-// The assembler include and the JavaScript module, read back by NASM and Node into the file.
+// Every export read back into the file's values: the picture and the GIMP palette here, the
+// C header by the C and C++ compilers, the assembler include by NASM, the JavaScript module by
+// Node.
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <png.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "datafile/layout.h"
-#include "subprocess.h"
+#include "datafile/reader.h"
+#include "inspect/export.h"
+#include "inspector.h"
 
 namespace fs = std::filesystem;
 
@@ -22,7 +28,7 @@ const std::string node = YUXPLASM_NODE;
 
 // Empty when the generator failed, so that each test fails on its own first check.
 std::vector<unsigned char> generated_bytes() {
-    const generated_file& g = generated_once(YUXPLASM_BIN);
+    const generated_file& g = generator_output();
     return g.run.status == 0 ? g.bytes : std::vector<unsigned char>{};
 }
 
@@ -69,17 +75,19 @@ std::vector<data_file> data_files() {
 // Writes a data file into dir and exports it there as out.inc and out.mjs.
 void export_both(const data_file& f, const fs::path& dir) {
     write_bytes(dir / "plasma.dat", f.bytes);
-    const outcome r =
-        run_program(YUXPLASM_INSPECT_BIN, dir, {"--asm", "out.inc", "--js=out.mjs", "plasma.dat"});
+    const outcome r = run_inspector(dir, {"--asm", "out.inc", "--js=out.mjs", "plasma.dat"});
     ASSERT_EQ(r.status, f.status) << f.name << ": " << r.out << r.err;
     ASSERT_EQ(r.err, "") << f.name;
 }
 
-std::string text_of(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// Exports each data file as out.inc and out.mjs in a fresh folder, then checks them there.
+void for_each_export(const std::function<void(const data_file&, const fs::path&)>& check) {
+    for (const data_file& f : data_files()) {
+        ASSERT_EQ(f.bytes.size(), datafile::file_size) << "the generator did not make a file";
+        temp_folder dir;
+        export_both(f, dir.path());
+        check(f, dir.path());
+    }
 }
 
 // What the include's text says of one block: its label, directive, and values in order.
@@ -140,14 +148,173 @@ std::vector<unsigned char> dwords(std::initializer_list<unsigned> values) {
     return bytes;
 }
 
+struct png_picture {
+    png_uint_32 width = 0, height = 0;
+    std::vector<png_byte> rgb;
+    const png_byte* at(int x, int y) const {
+        return &rgb[(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 3];
+    }
+};
+
+bool read_png(const fs::path& path, png_picture& pic) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    image.format = PNG_FORMAT_RGB;
+    pic.width = image.width;
+    pic.height = image.height;
+    pic.rgb.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, pic.rgb.data(), 0, nullptr) != 0;
+}
+
+std::vector<int> rgb_of(const std::uint8_t* p) { return {p[0], p[1], p[2]}; }
+
+// The picture at the coordinates the README gives, the first and last row and column of
+// every area and the black just outside them: palette strip x 0..1023, y 0..31; paths
+// x 0..639, y 40..239, two pixels a cell; random block x 656..911, y 40..167; black elsewhere.
+void expect_documented_layout(const png_picture& pic, const std::vector<unsigned char>& file) {
+    ASSERT_EQ(pic.width, 1024u);
+    ASSERT_EQ(pic.height, 248u);
+    const std::vector<int> black = {0, 0, 0};
+    for (int x : {0, 1, 4, 100, 511, 1022, 1023})
+        for (int y : {0, 31}) {
+            const tables::palette_entry e =
+                datafile::palette_at(file.data(), static_cast<std::size_t>(x));
+            EXPECT_EQ(rgb_of(pic.at(x, y)),
+                      (std::vector<int>{inspect::eight_bit(e.red), inspect::eight_bit(e.green),
+                                        inspect::eight_bit(e.blue)}))
+                << "palette strip at (" << x << ", " << y << ")";
+        }
+
+    // Row 0, column 0 and columns 120 onwards of the grid are never visited: dark grey.
+    for (const auto& xy :
+         {std::pair{0, 40}, {639, 40}, {0, 239}, {639, 239}, {1, 41}, {600, 140}}) {
+        const auto rgb = rgb_of(pic.at(xy.first, xy.second));
+        EXPECT_TRUE(rgb[0] == rgb[1] && rgb[1] == rgb[2] && rgb[0] > 0 && rgb[0] < 64)
+            << "paths at (" << xy.first << ", " << xy.second << ") are not dark grey";
+    }
+    // Record 0: the leading point is at row 50, column 119 (x 238..239, y 140..141), the
+    // second at row 99, column 60 (x 120..121, y 238..239, the paths' last two rows).
+    const std::vector<int> orange = {255, 96, 32}, blue = {32, 160, 255}, white = {255, 255, 255};
+    for (int x : {238, 239})
+        for (int y : {140, 141}) {
+            const auto rgb = rgb_of(pic.at(x, y));
+            EXPECT_TRUE(rgb == orange || rgb == white)
+                << "leading point at (" << x << ", " << y << ")";
+        }
+    for (int x : {120, 121})
+        for (int y : {238, 239}) {
+            const auto rgb = rgb_of(pic.at(x, y));
+            EXPECT_TRUE(rgb == blue || rgb == white)
+                << "second point at (" << x << ", " << y << ")";
+        }
+
+    const struct {
+        int x, y, k;
+    } values[] = {{656, 40, 0},   {657, 40, 1},      {911, 40, 255},
+                  {656, 41, 256}, {656, 167, 32512}, {911, 167, 32767}};
+    for (const auto& v : values) {
+        const int grey = datafile::random_at(file.data(), static_cast<std::size_t>(v.k)) >> 7;
+        EXPECT_EQ(rgb_of(pic.at(v.x, v.y)), (std::vector<int>{grey, grey, grey}))
+            << "random value " << v.k << " at (" << v.x << ", " << v.y << ")";
+    }
+
+    const std::pair<int, int> blacks[] = {
+        {0, 32},    {1023, 32}, {0, 39},    {1023, 39},   // between strip and paths
+        {640, 40},  {655, 40},  {640, 239}, {655, 239},   // between paths and random block
+        {656, 39},  {911, 39},                            // above the random block
+        {912, 40},  {1023, 40}, {912, 167}, {1023, 167},  // right of the random block
+        {656, 168}, {911, 168}, {656, 247}, {911, 247},   // below the random block
+        {0, 240},   {639, 240}, {0, 247},   {639, 247},   // below the paths
+        {1023, 247}};
+    for (const auto& xy : blacks)
+        EXPECT_EQ(rgb_of(pic.at(xy.first, xy.second)), black)
+            << "(" << xy.first << ", " << xy.second << ") is not black";
+}
+
 }  // namespace
 
+TEST(export_roundtrip_test, picture_gimp_palette_and_c_header_hold_the_values_of_the_file) {
+    const generated_file& g = generator_output();
+    temp_folder dir;
+    write_bytes(dir.path() / "plasma.dat", g.bytes);
+    const outcome r = run_inspector(
+        dir.path(), {"--png", "out.png", "--gpl=out.gpl", "--c-header", "out.h", "plasma.dat"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const auto eight_bit_entry = [&g](std::size_t k) {
+        const tables::palette_entry e = datafile::palette_at(g.bytes.data(), k);
+        return std::vector<int>{inspect::eight_bit(e.red), inspect::eight_bit(e.green),
+                                inspect::eight_bit(e.blue)};
+    };
+
+    png_picture pic;
+    ASSERT_TRUE(read_png(dir.path() / "out.png", pic));
+    expect_documented_layout(pic, g.bytes);
+
+    // The GIMP palette, line by line.
+    std::ifstream gpl(dir.path() / "out.gpl");
+    std::string line;
+    std::getline(gpl, line);
+    EXPECT_EQ(line, "GIMP Palette");
+    std::getline(gpl, line);
+    EXPECT_EQ(line.rfind("Name: ", 0), 0u) << line;
+    std::getline(gpl, line);
+    EXPECT_EQ(line.rfind("Columns: ", 0), 0u) << line;
+    int entries = 0;
+    while (std::getline(gpl, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        int red = -1, green = -1, blue = -1;
+        fields >> red >> green >> blue;
+        ASSERT_LT(entries, 1024);
+        EXPECT_EQ((std::vector<int>{red, green, blue}),
+                  eight_bit_entry(static_cast<std::size_t>(entries)))
+            << "entry " << entries << ": " << line;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1024);
+
+    // The C header, compiled as C and as C++ into a program that writes the tables back out
+    // in the file's own layout: the result must be the file, byte for byte.
+    std::ofstream(dir.path() / "dump.c") << R"(#include <stdio.h>
+#include "out.h"
+static void word(FILE* f, unsigned v) { putc((int)(v & 0xFF), f); putc((int)((v >> 8) & 0xFF), f); }
+int main(void) {
+    int k;
+    FILE* f = fopen("dumped.dat", "wb");
+    if (!f) return 1;
+    for (k = 0; k < yuxsplasm_movement_len; ++k) {
+        word(f, (unsigned)(uint16_t)yuxsplasm_movement[k][0]);
+        word(f, (unsigned)(uint16_t)yuxsplasm_movement[k][1]);
+    }
+    for (k = 0; k < yuxsplasm_palette_len; ++k) {
+        putc(yuxsplasm_palette[k][0], f); putc(yuxsplasm_palette[k][1], f); putc(yuxsplasm_palette[k][2], f);
+    }
+    for (k = 0; k < yuxsplasm_random_len; ++k) word(f, yuxsplasm_random[k]);
+    return fclose(f) != 0;
+}
+)";
+    const std::string folder = dir.path().string();
+    const struct {
+        const char* language;
+        std::string compile;
+    } compilers[] = {
+        {"C", std::string(YUXPLASM_C_COMPILER) + " -std=c99 -Wall -Wextra -Wpedantic -Werror"},
+        {"C++", std::string(YUXPLASM_CXX_COMPILER) +
+                    " -x c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror"},
+    };
+    for (const auto& c : compilers) {
+        fs::remove(dir.path() / "dumped.dat");
+        const std::string command =
+            "cd '" + folder + "' && " + c.compile + " dump.c -o dump && ./dump";
+        ASSERT_EQ(std::system(command.c_str()), 0) << c.language << ": " << command;
+        EXPECT_TRUE(file_bytes(dir.path() / "dumped.dat") == g.bytes) << c.language;
+    }
+}
+
 TEST(export_roundtrip_test, include_is_plain_decimal_data_in_three_labelled_blocks) {
-    for (const data_file& f : data_files()) {
-        ASSERT_EQ(f.bytes.size(), datafile::file_size) << "the generator did not make a file";
-        temp_folder dir;
-        export_both(f, dir.path());
-        const std::string text = text_of(dir.path() / "out.inc");
+    for_each_export([](const data_file& f, const fs::path& dir) {
+        const std::string text = text_of(dir / "out.inc");
         ASSERT_EQ(text.rfind("; ", 0), 0u) << "a comment comes first";
 
         const std::vector<asm_block> blocks = read_include(text);
@@ -180,51 +347,44 @@ TEST(export_roundtrip_test, include_is_plain_decimal_data_in_three_labelled_bloc
             EXPECT_EQ(blocks[2].values[0], 32768);
             EXPECT_EQ(blocks[2].values[32767], 65535);
         }
-    }
+    });
 }
 
 TEST(export_roundtrip_test, nasm_assembles_the_include_into_the_file) {
     if (nasm.empty()) GTEST_SKIP() << "no nasm was found when the build was configured";
-    for (const data_file& f : data_files()) {
-        ASSERT_EQ(f.bytes.size(), datafile::file_size) << "the generator did not make a file";
-        temp_folder dir;
-        export_both(f, dir.path());
-
+    for_each_export([](const data_file& f, const fs::path& dir) {
         // The include on its own is the file, byte for byte.
         outcome r =
-            run_program(nasm, dir.path(), {"-f", "bin", "-Werror", "-o", "asm.bin", "out.inc"});
+            run_program(nasm, dir, {"-f", "bin", "-Werror", "-o", "asm.bin", "out.inc"});
         ASSERT_EQ(r.status, 0) << f.name << ": " << r.err;
         EXPECT_EQ(r.err, "") << f.name;
-        EXPECT_TRUE(same_bytes(file_bytes(dir.path() / "asm.bin"), f.bytes)) << f.name;
+        EXPECT_TRUE(same_bytes(file_bytes(dir / "asm.bin"), f.bytes)) << f.name;
 
         // Included by a program, each label is where its section starts.
-        std::ofstream(dir.path() / "program.asm")
+        std::ofstream(dir / "program.asm")
             << "%include \"out.inc\"\n"
                "        dd yuxsplasm_movement, yuxsplasm_palette, yuxsplasm_random\n";
-        r = run_program(nasm, dir.path(),
+        r = run_program(nasm, dir,
                         {"-f", "bin", "-Werror", "-o", "program.bin", "program.asm"});
         ASSERT_EQ(r.status, 0) << f.name << ": " << r.err;
         std::vector<unsigned char> expected = f.bytes;
         const std::vector<unsigned char> offsets = dwords({0, 40000, 43072});
         expected.insert(expected.end(), offsets.begin(), offsets.end());
-        EXPECT_TRUE(same_bytes(file_bytes(dir.path() / "program.bin"), expected)) << f.name;
-    }
+        EXPECT_TRUE(same_bytes(file_bytes(dir / "program.bin"), expected)) << f.name;
+    });
 }
 
 TEST(export_roundtrip_test, node_imports_the_module_and_writes_back_the_file) {
     if (node.empty()) GTEST_SKIP() << "no node was found when the build was configured";
-    for (const data_file& f : data_files()) {
-        ASSERT_EQ(f.bytes.size(), datafile::file_size) << "the generator did not make a file";
-        temp_folder dir;
-        export_both(f, dir.path());
-        const std::string module = text_of(dir.path() / "out.mjs");
+    for_each_export([](const data_file& f, const fs::path& dir) {
+        const std::string module = text_of(dir / "out.mjs");
         std::istringstream lines(module);
         for (std::string line; std::getline(lines, line);)
             EXPECT_NE(line.rfind("import", 0), 0u) << "the module depends on nothing: " << line;
         EXPECT_EQ(module.find("require("), std::string::npos);
 
         // Checks what the module exports, then writes its arrays out in the file's layout.
-        std::ofstream(dir.path() / "dump.mjs") << R"(import * as tables from "./out.mjs";
+        std::ofstream(dir / "dump.mjs") << R"(import * as tables from "./out.mjs";
 import { writeFileSync } from "node:fs";
 const { movement, palette, random } = tables;
 const names = Object.keys(tables).sort().join(" ");
@@ -242,53 +402,9 @@ palette.forEach((v) => bytes.push(v));
 random.forEach(word);
 writeFileSync("js.bin", Uint8Array.from(bytes));
 )";
-        const outcome r = run_program(node, dir.path(), {"dump.mjs"});
+        const outcome r = run_program(node, dir, {"dump.mjs"});
         ASSERT_EQ(r.status, 0) << f.name << ": " << r.err;
         EXPECT_EQ(r.err, "") << f.name;
-        EXPECT_TRUE(same_bytes(file_bytes(dir.path() / "js.bin"), f.bytes)) << f.name;
-    }
-}
-
-TEST(export_roundtrip_test, exports_follow_the_rules_of_the_others) {
-    const std::vector<unsigned char>& bytes = generated_bytes();
-    ASSERT_EQ(bytes.size(), datafile::file_size) << "the generator did not make a file";
-    temp_folder dir;
-    write_bytes(dir.path() / "plasma.dat", bytes);
-    fs::create_directory(dir.path() / "folder");
-    const std::string full = device_node(dir.path(), "full");
-    const std::vector<std::vector<std::string>> failing = {
-        {"--asm", "plasma.dat"},     {"--js", "./plasma.dat"}, {"--asm", "folder"},
-        {"--js", "missing/out.mjs"}, {"--asm", full},          {"--js", full},
-    };
-    for (const auto& args : failing) {
-        if (args[1] == full && access(full.c_str(), W_OK) != 0) continue;
-        const outcome r =
-            run_program(YUXPLASM_INSPECT_BIN, dir.path(), {args[0], args[1], "plasma.dat"});
-        EXPECT_EQ(r.status, 2) << args[0] << " " << args[1];
-        EXPECT_EQ(r.err.rfind("yuxplasm-inspect: " + args[1], 0), 0u) << r.err;
-        EXPECT_TRUE(file_bytes(dir.path() / "plasma.dat") == bytes) << args[0] << " " << args[1];
-    }
-    EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
-
-    // Nothing is exported from a file of the wrong size.
-    std::vector<unsigned char> longer = bytes;
-    longer.push_back(0);
-    write_bytes(dir.path() / "long.dat", longer);
-    const outcome r = run_program(YUXPLASM_INSPECT_BIN, dir.path(),
-                                  {"--asm", "out.inc", "--js", "out.mjs", "long.dat"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("nothing exported"), std::string::npos) << r.err;
-    EXPECT_FALSE(fs::exists(dir.path() / "out.inc"));
-    EXPECT_FALSE(fs::exists(dir.path() / "out.mjs"));
-}
-
-TEST(export_roundtrip_test, help_names_both_exports_with_an_example_each) {
-    temp_folder dir;
-    const outcome r = run_program(YUXPLASM_INSPECT_BIN, dir.path(), {"--help"});
-    ASSERT_EQ(r.status, 0);
-    for (const char* part : {"[--asm OUT.inc] [--js OUT.mjs] [--] [FILE]", "  --asm OUT.inc ",
-                             "  --js OUT.mjs ", "%include \"plasma.inc\"", "yuxsplasm_movement",
-                             "yuxsplasm_palette", "yuxsplasm_random", "<script type=\"module\">",
-                             "import { movement, palette, random } from \"./plasma.mjs\";"})
-        EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+        EXPECT_TRUE(same_bytes(file_bytes(dir / "js.bin"), f.bytes)) << f.name;
+    });
 }

@@ -1,4 +1,4 @@
-// Temporary folders and whole files for the tests, on every platform.
+// Temporary folders, whole files and their text for the tests, on every platform.
 #include "files.h"
 
 #include <fstream>
@@ -38,4 +38,20 @@ void write_bytes(const fs::path& path, const std::vector<unsigned char>& bytes) 
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string text_of(const fs::path& path) {
+    const std::vector<unsigned char> bytes = file_bytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+std::set<std::string> names_in(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
 }

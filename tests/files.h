@@ -1,7 +1,9 @@
-// Temporary folders and whole files for the tests, on every platform.
+// Temporary folders, whole files and their text for the tests, on every platform.
 #pragma once
 
 #include <filesystem>
+#include <set>
+#include <string>
 #include <vector>
 
 // A fresh temporary folder, removed with everything in it when the object goes.
@@ -22,3 +24,12 @@ std::vector<unsigned char> file_bytes(const std::filesystem::path& path);
 
 // Writes bytes to a file, replacing it.
 void write_bytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
+
+// The whole contents of a file as text, its bytes unchanged.
+std::string text_of(const std::filesystem::path& path);
+
+// The names in a folder, to show what was or was not left behind.
+std::set<std::string> names_in(const std::filesystem::path& dir);
+
+// Whether text holds part anywhere.
+bool contains(const std::string& text, const std::string& part);

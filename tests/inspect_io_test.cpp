@@ -1,5 +1,6 @@
 // yuxplasm-inspect's input and output under faults: a file being written, files that cannot
-// be sized, a console that cannot be written, exports that cannot be written whole, and `--`.
+// be sized, a console that cannot be written, exports that cannot be written or not whole,
+// and `--`.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -17,18 +18,14 @@
 
 #include "datafile/layout.h"
 #include "held_run.h"
-#include "subprocess.h"
+#include "inspector.h"
 #include "tables/random.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<unsigned char>& valid_bytes() { return generated_once(YUXPLASM_BIN).bytes; }
-
-outcome run_inspector(const fs::path& dir, const std::vector<std::string>& args) {
-    return run_program(YUXPLASM_INSPECT_BIN, dir, args);
-}
+const std::vector<unsigned char>& valid_bytes() { return generator_output().bytes; }
 
 // Runs the inspector with its standard output redirected by the shell, as in ">/dev/full".
 outcome run_inspector_redirected(const fs::path& dir, const std::string& redirect,
@@ -36,22 +33,6 @@ outcome run_inspector_redirected(const fs::path& dir, const std::string& redirec
     std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" " + redirect, YUXPLASM_INSPECT_BIN};
     shell.insert(shell.end(), args.begin(), args.end());
     return run_program("/bin/sh", dir, shell);
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-// The names in a folder, to show that nothing was left behind.
-std::set<std::string> names_in(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-    return names;
-}
-
-std::string text_of(const fs::path& path) {
-    const auto bytes = file_bytes(path);
-    return {bytes.begin(), bytes.end()};
 }
 
 // Reads a FIFO to its end on a thread of its own, while a program writes it. The test holds
@@ -335,32 +316,64 @@ TEST(inspect_io_test, writable_file_in_a_folder_that_takes_no_new_names_is_writt
     EXPECT_EQ(text_of(closed / "out.gpl").rfind("GIMP Palette\n", 0), 0u);
 }
 
-// A path that cannot name a file to write is refused with its own reason.
-TEST(inspect_io_test, export_paths_that_cannot_be_files_are_refused_with_their_reason) {
+// Every export refuses a target it cannot write with the same line: the data file itself, a
+// folder, a path through a file or a missing folder, a loop of links, a full device. Nothing
+// is left behind and the data file stays as it was.
+TEST(inspect_io_test, every_export_refuses_a_target_it_cannot_write_with_its_reason) {
     temp_folder dir;
-    write_bytes(dir.path() / "plasma.dat", valid_bytes());
-    fs::create_directory(dir.path() / "folder");
-    fs::create_symlink("loop.gpl", dir.path() / "loop.gpl");
+    const fs::path d = dir.path();
+    write_bytes(d / "plasma.dat", valid_bytes());
+    fs::create_directory(d / "folder");
+    fs::create_symlink("loop.gpl", d / "loop.gpl");
+    const temp_folder devices;
+    const std::string full = device_node(devices.path(), "full");
+    const std::string itself = ": is the data file itself; choose another output name\n";
     const struct {
-        const char* target;
-        const char* reason;
-    } cases[] = {
-        {"folder", "Is a directory"},
-        {"folder/", "Is a directory"},
-        {".", "Is a directory"},
-        {"new/", "Is a directory"},
-        {"plasma.dat/", "Not a directory"},
-        {"loop.gpl", "Too many levels of symbolic links"},
+        std::string target;
+        std::string after_target;  // what the error line says after the target's name
+    } targets[] = {
+        {"plasma.dat", itself},
+        {"./plasma.dat", itself},
+        {"folder", ": cannot be written: Is a directory\n"},
+        {"folder/", ": cannot be written: Is a directory\n"},
+        {".", ": cannot be written: Is a directory\n"},
+        {"new/", ": cannot be written: Is a directory\n"},
+        {"plasma.dat/", ": cannot be written: Not a directory\n"},
+        {"missing/out", ": cannot be written: No such file or directory\n"},
+        {"loop.gpl", ": cannot be written: Too many levels of symbolic links\n"},
+        {full, ": cannot be written: No space left on device\n"},
     };
-    for (const auto& c : cases) {
-        const outcome r = run_inspector(dir.path(), {"--gpl", c.target, "plasma.dat"});
-        EXPECT_EQ(r.status, 2) << c.target;
-        EXPECT_EQ(r.err, std::string("yuxplasm-inspect: ") + c.target +
-                             ": cannot be written: " + c.reason + "\n")
-            << c.target;
+    for (const char* option : {"--png", "--gpl", "--c-header", "--asm", "--js"})
+        for (const auto& t : targets) {
+            if (t.target == full && access(full.c_str(), W_OK) != 0) continue;
+            const std::string what = std::string(option) + " " + t.target;
+            const outcome r = run_inspector(d, {option, t.target, "plasma.dat"});
+            EXPECT_EQ(r.status, 2) << what;
+            EXPECT_EQ(r.err, "yuxplasm-inspect: " + t.target + t.after_target) << what;
+            EXPECT_TRUE(file_bytes(d / "plasma.dat") == valid_bytes()) << what;
+        }
+    EXPECT_EQ(names_in(d), (std::set<std::string>{"plasma.dat", "folder", "loop.gpl"}));
+    EXPECT_TRUE(fs::is_directory(d / "folder"));
+    EXPECT_TRUE(fs::is_empty(d / "folder"));
+}
+
+// A file that is not a data file gives no exports at all, whichever were asked for.
+TEST(inspect_io_test, nothing_is_exported_from_a_file_of_the_wrong_size) {
+    temp_folder dir;
+    std::vector<unsigned char> shorter = valid_bytes(), longer = valid_bytes();
+    shorter.resize(1000);
+    longer.push_back(0);
+    write_bytes(dir.path() / "short.dat", shorter);
+    write_bytes(dir.path() / "long.dat", longer);
+    for (const char* file : {"short.dat", "long.dat"}) {
+        const outcome r =
+            run_inspector(dir.path(), {"--png", "out.png", "--gpl", "out.gpl", "--c-header",
+                                       "out.h", "--asm", "out.inc", "--js", "out.mjs", file});
+        EXPECT_EQ(r.status, 1) << file;
+        EXPECT_EQ(r.err, std::string("yuxplasm-inspect: nothing exported: ") + file +
+                             " does not hold the 108608 bytes of a data file\n");
+        EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"short.dat", "long.dat"})) << file;
     }
-    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"plasma.dat", "folder", "loop.gpl"}));
-    EXPECT_TRUE(fs::is_empty(dir.path() / "folder"));
 }
 
 namespace {

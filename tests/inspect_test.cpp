@@ -1,38 +1,25 @@
-// yuxplasm-inspect on real files: a valid one, damaged ones, bad arguments, and exports.
+// yuxplasm-inspect on real files: its report on a valid file and on damaged ones, files it
+// cannot read, and its command line.
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "damaged_files.h"
 #include "datafile/layout.h"
-#include "datafile/reader.h"
-#include "inspect/text_export.h"
-#include "subprocess.h"
+#include "inspector.h"
 #include "tables/random.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const generated_file& valid_file() { return generated_once(YUXPLASM_BIN); }
-
-outcome run_inspector(const fs::path& dir, const std::vector<std::string>& args) {
-    return run_program(YUXPLASM_INSPECT_BIN, dir, args);
-}
-
-bool contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
+// The C library's calendar, not the inspector's own: an independent reference on purpose.
 std::string iso_utc(std::time_t t) {
     std::tm parts{};
     gmtime_r(&t, &parts);
@@ -41,23 +28,11 @@ std::string iso_utc(std::time_t t) {
     return text;
 }
 
-// Keeps a test's input file for the fuzzer's starting corpus.
-void add_to_corpus(const std::string& name, const std::vector<unsigned char>& bytes) {
-    fs::create_directories(YUXPLASM_FUZZ_CORPUS);
-    write_bytes(fs::path(YUXPLASM_FUZZ_CORPUS) / name, bytes);
-}
-
-void set_word(std::vector<unsigned char>& bytes, std::size_t at, int value) {
-    bytes[at] = static_cast<unsigned char>(value & 0xFF);
-    bytes[at + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
-}
-
 }  // namespace
 
 TEST(inspect_test, generator_output_is_valid_with_the_seed_of_its_clock) {
-    const generated_file& g = valid_file();
+    const generated_file& g = generator_output();
     ASSERT_EQ(g.run.status, 0);
-    add_to_corpus("valid", g.bytes);
 
     const outcome r = run_inspector(g.folder.path(), {});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -75,7 +50,7 @@ TEST(inspect_test, generator_output_is_valid_with_the_seed_of_its_clock) {
 
 // The report's command, run in another folder, writes the same bytes again.
 TEST(inspect_test, report_says_how_to_write_the_same_file_again) {
-    const generated_file& g = valid_file();
+    const generated_file& g = generator_output();
     const outcome r = run_inspector(g.folder.path(), {});
     const std::string start = "\nto write this file again: SOURCE_DATE_EPOCH=";
     const std::size_t at = r.out.find(start);
@@ -92,108 +67,20 @@ TEST(inspect_test, report_says_how_to_write_the_same_file_again) {
         << "SOURCE_DATE_EPOCH=" << seconds << " wrote other bytes";
 }
 
-// Each case damages some sections (m: movement, p: palette, r: random; none for a wrong
-// size) and names what the report must say; the sections left alone must be reported whole.
+// Each damaged file names what the report must say of it; the sections it leaves alone must
+// be reported whole.
 TEST(inspect_test, damaged_files_are_rejected_naming_the_fault) {
-    using edit = std::function<void(std::vector<unsigned char>&)>;
-    std::mt19937 noise(2024);
-    const std::size_t last_value = datafile::random_offset + 2 * 32767;
-    const struct {
-        const char* name;
-        edit damage;
-        const char* damaged;
-        std::vector<std::string> report;
-    } cases[] = {
-        {"empty",
-         [](auto& b) { b.clear(); },
-         "",
-         {"0 bytes, but a data file is exactly 108608 bytes"}},
-        {"truncated", [](auto& b) { b.pop_back(); }, "", {"108607 bytes"}},
-        {"one_byte_too_long", [](auto& b) { b.push_back(0); }, "", {"108609 bytes"}},
-        {"movement_first_lead",
-         [](auto& b) { set_word(b, 0, 321); },
-         "m",
-         {"movement section: 1 of 10000 records differ; first: record 0, lead: expected 16119, "
-          "found 321\n"}},
-        {"movement_offset",
-         [](auto& b) { set_word(b, 15 * 4 + 2, -14); },
-         "m",
-         {"movement section: 1 of 10000 records differ; first: record 15, offset: expected -13, "
-          "found -14\n"}},
-        {"movement_last_offset",
-         [](auto& b) { set_word(b, 9999 * 4 + 2, 0); },
-         "m",
-         {"movement section: 1 of 10000 records differ; first: record 9999, offset: expected "
-          "-9329, found 0\n"}},
-        {"movement_lead",
-         [](auto& b) {
-             set_word(b, 9999 * 4, 0);
-             set_word(b, 9998 * 4 + 2, 1);
-         },
-         "m",
-         {"movement section: 2 of 10000 records differ; first: record 9998, offset:"}},
-        {"palette_first_red",
-         [](auto& b) { b[datafile::palette_offset] = 0; },
-         "p",
-         {"palette section: 1 of 1024 entries differ; first: entry 0, red: expected 31, found "
-          "0\n"}},
-        {"palette_63",
-         [](auto& b) { b[datafile::palette_offset + 100 * 3] = 63; },
-         "p",
-         {"palette section: 1 of 1024 entries differ; first: entry 100, red: expected 19, found "
-          "63\n"}},
-        {"palette_green",
-         [](auto& b) { b[datafile::palette_offset + 100 * 3 + 1] = 62; },
-         "p",
-         {"palette section: 1 of 1024 entries differ; first: entry 100, green: expected 22, "
-          "found 62\n"}},
-        {"palette_last_blue",
-         [](auto& b) { b[datafile::palette_offset + 1023 * 3 + 2] = 0; },
-         "p",
-         {"palette section: 1 of 1024 entries differ; first: entry 1023, blue: expected 28, "
-          "found 0\n"}},
-        {"random_first_value",
-         [](auto& b) { b[datafile::random_offset] ^= 1; },
-         "r",
-         {"random section: values in range, but no seed from 0 to 65535 produces them\n"}},
-        {"random_last_value",
-         [last_value](auto& b) { b[last_value] ^= 1; },
-         "r",
-         {"random section: values in range, but no seed from 0 to 65535 produces them\n"}},
-        {"random_top_bit",
-         [](auto& b) { b[datafile::random_offset + 2 * 5 + 1] |= 0x80; },
-         "r",
-         {"random section: 1 of 32768 values above 32767; first: value 5 is"}},
-        {"random_last_above_32767",
-         [last_value](auto& b) { set_word(b, last_value, 0x8000); },
-         "r",
-         {"random section: 1 of 32768 values above 32767; first: value 32767 is 32768\n"}},
-        {"random_reordered",
-         [](auto& b) {
-             std::swap(b[datafile::random_offset + 100], b[datafile::random_offset + 102]);
-             std::swap(b[datafile::random_offset + 101], b[datafile::random_offset + 103]);
-         },
-         "r",
-         {"no seed from 0 to 65535 produces them"}},
-        {"random_bytes",
-         [&noise](auto& b) {
-             for (auto& x : b) x = static_cast<unsigned char>(noise());
-         },
-         "mpr",
-         {"records differ", "entries differ", "values above 32767"}},
-    };
     const struct {
         char section;
         const char* whole;
     } sections[] = {{'m', "movement section: all 10000 records match\n"},
                     {'p', "palette section: all 1024 entries match\n"},
                     {'r', "random section: all 32768 values in range, from seed "}};
-    const generated_file& g = valid_file();
+    const generated_file& g = generator_output();
     temp_folder dir;
-    for (const auto& c : cases) {
+    for (const damaged_file& c : damaged_files()) {
         std::vector<unsigned char> bytes = g.bytes;
         c.damage(bytes);
-        add_to_corpus(c.name, bytes);
         write_bytes(dir.path() / c.name, bytes);
 
         const outcome r = run_inspector(dir.path(), {c.name});
@@ -250,21 +137,37 @@ TEST(inspect_test, unreadable_files_exit_with_status_two) {
 TEST(inspect_test, file_without_read_permission_exits_with_status_two) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permission bits say";
     temp_folder dir;
-    write_bytes(dir.path() / "locked.dat", valid_file().bytes);
+    write_bytes(dir.path() / "locked.dat", generator_output().bytes);
     fs::permissions(dir.path() / "locked.dat", fs::perms::none);
     const outcome r = run_inspector(dir.path(), {"locked.dat"});
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(contains(r.err, "yuxplasm-inspect: locked.dat: Permission denied")) << r.err;
 }
 
-TEST(inspect_test, help_version_and_usage_errors) {
+// What --help must show: the usage line, each option on a line of its own, and an example of
+// the assembler and JavaScript exports. The options are listed here, as the README documents
+// them, rather than taken from the parser: a new option needs a line here too.
+TEST(inspect_test, help_shows_every_option_and_an_example_of_each_export) {
     temp_folder dir;
     const outcome help = run_inspector(dir.path(), {"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: yuxplasm-inspect [--png OUT.png]", 0), 0u) << help.out;
-    EXPECT_TRUE(contains(help.out, "--c-header"));
+    ASSERT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("usage: yuxplasm-inspect [--png OUT.png]", 0), 0u) << help.out;
+    const char* const parts[] = {
+        "[--asm OUT.inc] [--js OUT.mjs] [--] [FILE]",
+        "\n  --png ", "\n  --gpl ", "\n  --c-header ", "\n  --asm ", "\n  --js ",
+        "\n  --help ", "\n  --version ", "\n  -- ",
+        "  --asm OUT.inc ", "  --js OUT.mjs ",
+        "%include \"plasma.inc\"", "yuxsplasm_movement", "yuxsplasm_palette", "yuxsplasm_random",
+        "<script type=\"module\">",
+        "import { movement, palette, random } from \"./plasma.mjs\";",
+    };
+    for (const char* part : parts)
+        EXPECT_TRUE(contains(help.out, part)) << "no \"" << part << "\" in\n" << help.out;
+}
 
+TEST(inspect_test, version_and_usage_errors) {
+    temp_folder dir;
     // YUXPLASM_VERSION is project(VERSION) from CMakeLists.txt, passed in by CMake.
     const outcome version = run_inspector(dir.path(), {"--version"});
     EXPECT_EQ(version.status, 0);
@@ -279,237 +182,4 @@ TEST(inspect_test, help_version_and_usage_errors) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_TRUE(contains(r.err, "usage: yuxplasm-inspect")) << r.err;
     }
-}
-
-namespace {
-
-struct png_picture {
-    png_uint_32 width = 0, height = 0;
-    std::vector<png_byte> rgb;
-    const png_byte* at(int x, int y) const {
-        return &rgb[(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 3];
-    }
-};
-
-bool read_png(const fs::path& path, png_picture& pic) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    pic.width = image.width;
-    pic.height = image.height;
-    pic.rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, pic.rgb.data(), 0, nullptr) != 0;
-}
-
-std::vector<int> rgb_of(const std::uint8_t* p) { return {p[0], p[1], p[2]}; }
-
-// The picture at the coordinates the README gives, the first and last row and column of
-// every area and the black just outside them: palette strip x 0..1023, y 0..31; paths
-// x 0..639, y 40..239, two pixels a cell; random block x 656..911, y 40..167; black elsewhere.
-void expect_documented_layout(const png_picture& pic, const std::vector<unsigned char>& file) {
-    ASSERT_EQ(pic.width, 1024u);
-    ASSERT_EQ(pic.height, 248u);
-    const std::vector<int> black = {0, 0, 0};
-    for (int x : {0, 1, 4, 100, 511, 1022, 1023})
-        for (int y : {0, 31}) {
-            const tables::palette_entry e =
-                datafile::palette_at(file.data(), static_cast<std::size_t>(x));
-            EXPECT_EQ(rgb_of(pic.at(x, y)),
-                      (std::vector<int>{inspect::eight_bit(e.red), inspect::eight_bit(e.green),
-                                        inspect::eight_bit(e.blue)}))
-                << "palette strip at (" << x << ", " << y << ")";
-        }
-
-    // Row 0, column 0 and columns 120 onwards of the grid are never visited: dark grey.
-    for (const auto& xy :
-         {std::pair{0, 40}, {639, 40}, {0, 239}, {639, 239}, {1, 41}, {600, 140}}) {
-        const auto rgb = rgb_of(pic.at(xy.first, xy.second));
-        EXPECT_TRUE(rgb[0] == rgb[1] && rgb[1] == rgb[2] && rgb[0] > 0 && rgb[0] < 64)
-            << "paths at (" << xy.first << ", " << xy.second << ") are not dark grey";
-    }
-    // Record 0: the leading point is at row 50, column 119 (x 238..239, y 140..141), the
-    // second at row 99, column 60 (x 120..121, y 238..239, the paths' last two rows).
-    const std::vector<int> orange = {255, 96, 32}, blue = {32, 160, 255}, white = {255, 255, 255};
-    for (int x : {238, 239})
-        for (int y : {140, 141}) {
-            const auto rgb = rgb_of(pic.at(x, y));
-            EXPECT_TRUE(rgb == orange || rgb == white)
-                << "leading point at (" << x << ", " << y << ")";
-        }
-    for (int x : {120, 121})
-        for (int y : {238, 239}) {
-            const auto rgb = rgb_of(pic.at(x, y));
-            EXPECT_TRUE(rgb == blue || rgb == white)
-                << "second point at (" << x << ", " << y << ")";
-        }
-
-    const struct {
-        int x, y, k;
-    } values[] = {{656, 40, 0},   {657, 40, 1},      {911, 40, 255},
-                  {656, 41, 256}, {656, 167, 32512}, {911, 167, 32767}};
-    for (const auto& v : values) {
-        const int grey = datafile::random_at(file.data(), static_cast<std::size_t>(v.k)) >> 7;
-        EXPECT_EQ(rgb_of(pic.at(v.x, v.y)), (std::vector<int>{grey, grey, grey}))
-            << "random value " << v.k << " at (" << v.x << ", " << v.y << ")";
-    }
-
-    const std::pair<int, int> blacks[] = {
-        {0, 32},    {1023, 32}, {0, 39},    {1023, 39},   // between strip and paths
-        {640, 40},  {655, 40},  {640, 239}, {655, 239},   // between paths and random block
-        {656, 39},  {911, 39},                            // above the random block
-        {912, 40},  {1023, 40}, {912, 167}, {1023, 167},  // right of the random block
-        {656, 168}, {911, 168}, {656, 247}, {911, 247},   // below the random block
-        {0, 240},   {639, 240}, {0, 247},   {639, 247},   // below the paths
-        {1023, 247}};
-    for (const auto& xy : blacks)
-        EXPECT_EQ(rgb_of(pic.at(xy.first, xy.second)), black)
-            << "(" << xy.first << ", " << xy.second << ") is not black";
-}
-
-}  // namespace
-
-TEST(inspect_test, exports_hold_the_values_of_the_file) {
-    const generated_file& g = valid_file();
-    temp_folder dir;
-    write_bytes(dir.path() / "plasma.dat", g.bytes);
-    const outcome r = run_inspector(
-        dir.path(), {"--png", "out.png", "--gpl=out.gpl", "--c-header", "out.h", "plasma.dat"});
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    const auto eight_bit_entry = [&g](std::size_t k) {
-        const tables::palette_entry e = datafile::palette_at(g.bytes.data(), k);
-        return std::vector<int>{inspect::eight_bit(e.red), inspect::eight_bit(e.green),
-                                inspect::eight_bit(e.blue)};
-    };
-
-    png_picture pic;
-    ASSERT_TRUE(read_png(dir.path() / "out.png", pic));
-    expect_documented_layout(pic, g.bytes);
-
-    // The GIMP palette, line by line.
-    std::ifstream gpl(dir.path() / "out.gpl");
-    std::string line;
-    std::getline(gpl, line);
-    EXPECT_EQ(line, "GIMP Palette");
-    std::getline(gpl, line);
-    EXPECT_EQ(line.rfind("Name: ", 0), 0u) << line;
-    std::getline(gpl, line);
-    EXPECT_EQ(line.rfind("Columns: ", 0), 0u) << line;
-    int entries = 0;
-    while (std::getline(gpl, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        int red = -1, green = -1, blue = -1;
-        fields >> red >> green >> blue;
-        ASSERT_LT(entries, 1024);
-        EXPECT_EQ((std::vector<int>{red, green, blue}),
-                  eight_bit_entry(static_cast<std::size_t>(entries)))
-            << "entry " << entries << ": " << line;
-        ++entries;
-    }
-    EXPECT_EQ(entries, 1024);
-
-    // The C header, compiled as C and as C++ into a program that writes the tables back out
-    // in the file's own layout: the result must be the file, byte for byte.
-    std::ofstream(dir.path() / "dump.c") << R"(#include <stdio.h>
-#include "out.h"
-static void word(FILE* f, unsigned v) { putc((int)(v & 0xFF), f); putc((int)((v >> 8) & 0xFF), f); }
-int main(void) {
-    int k;
-    FILE* f = fopen("dumped.dat", "wb");
-    if (!f) return 1;
-    for (k = 0; k < yuxsplasm_movement_len; ++k) {
-        word(f, (unsigned)(uint16_t)yuxsplasm_movement[k][0]);
-        word(f, (unsigned)(uint16_t)yuxsplasm_movement[k][1]);
-    }
-    for (k = 0; k < yuxsplasm_palette_len; ++k) {
-        putc(yuxsplasm_palette[k][0], f); putc(yuxsplasm_palette[k][1], f); putc(yuxsplasm_palette[k][2], f);
-    }
-    for (k = 0; k < yuxsplasm_random_len; ++k) word(f, yuxsplasm_random[k]);
-    return fclose(f) != 0;
-}
-)";
-    const std::string folder = dir.path().string();
-    const struct {
-        const char* language;
-        std::string compile;
-    } compilers[] = {
-        {"C", std::string(YUXPLASM_C_COMPILER) + " -std=c99 -Wall -Wextra -Wpedantic -Werror"},
-        {"C++", std::string(YUXPLASM_CXX_COMPILER) +
-                    " -x c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror"},
-    };
-    for (const auto& c : compilers) {
-        fs::remove(dir.path() / "dumped.dat");
-        const std::string command =
-            "cd '" + folder + "' && " + c.compile + " dump.c -o dump && ./dump";
-        ASSERT_EQ(std::system(command.c_str()), 0) << c.language << ": " << command;
-        EXPECT_TRUE(file_bytes(dir.path() / "dumped.dat") == g.bytes) << c.language;
-    }
-}
-
-TEST(inspect_test, exports_never_replace_the_input_and_report_failed_writes) {
-    const generated_file& g = valid_file();
-    temp_folder dir;
-    write_bytes(dir.path() / "plasma.dat", g.bytes);
-    fs::create_directory(dir.path() / "folder");
-    const std::string full = device_node(dir.path(), "full");
-    const std::vector<std::vector<std::string>> cases = {
-        {"--gpl", "plasma.dat", "plasma.dat"}, {"--c-header", "./plasma.dat", "plasma.dat"},
-        {"--png", "folder", "plasma.dat"},     {"--gpl", full, "plasma.dat"},
-        {"--png", full, "plasma.dat"},         {"--c-header", full, "plasma.dat"},
-    };
-    for (const auto& args : cases) {
-        if (args[1] == full && access(full.c_str(), W_OK) != 0) continue;
-        const outcome r = run_inspector(dir.path(), args);
-        EXPECT_EQ(r.status, 2) << args[0] << " " << args[1];
-        EXPECT_TRUE(contains(r.err, "yuxplasm-inspect: " + args[1])) << r.err;
-        EXPECT_TRUE(file_bytes(dir.path() / "plasma.dat") == g.bytes) << args[0] << " " << args[1];
-    }
-    EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
-}
-
-TEST(inspect_test, every_export_to_a_folder_or_a_missing_folder_fails_with_status_two) {
-    temp_folder dir;
-    write_bytes(dir.path() / "plasma.dat", valid_file().bytes);
-    fs::create_directory(dir.path() / "folder");
-    const struct {
-        const char* target;
-        const char* reason;
-    } targets[] = {{"folder", "Is a directory"}, {"missing/out", "No such file or directory"}};
-    for (const char* option : {"--png", "--gpl", "--c-header", "--asm", "--js"})
-        for (const auto& t : targets) {
-            const outcome r = run_inspector(dir.path(), {option, t.target, "plasma.dat"});
-            EXPECT_EQ(r.status, 2) << option << " " << t.target;
-            EXPECT_TRUE(contains(r.err, std::string("yuxplasm-inspect: ") + t.target +
-                                            ": cannot be written: " + t.reason))
-                << option << " " << t.target << ": " << r.err;
-        }
-    EXPECT_TRUE(fs::is_directory(dir.path() / "folder"));
-    EXPECT_TRUE(fs::is_empty(dir.path() / "folder"));
-    EXPECT_FALSE(fs::exists(dir.path() / "missing"));
-}
-
-// The options are listed here, as the README documents them, rather than taken from the
-// parser, whose table pairs them with writers linked into the inspector alone: a new option
-// needs a line here too. --help must show each on a line of its own.
-TEST(inspect_test, help_lists_every_option) {
-    temp_folder dir;
-    const outcome help = run_inspector(dir.path(), {"--help"});
-    ASSERT_EQ(help.status, 0);
-    for (const char* option :
-         {"--png", "--gpl", "--c-header", "--asm", "--js", "--help", "--version", "--"})
-        EXPECT_TRUE(contains(help.out, std::string("\n  ") + option + " "))
-            << option << " is not listed in\n"
-            << help.out;
-}
-
-TEST(inspect_test, nothing_is_exported_from_a_file_of_the_wrong_size) {
-    temp_folder dir;
-    std::vector<unsigned char> bytes = valid_file().bytes;
-    bytes.resize(1000);
-    write_bytes(dir.path() / "short.dat", bytes);
-    const outcome r = run_inspector(dir.path(), {"--gpl", "out.gpl", "short.dat"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(contains(r.err, "nothing exported")) << r.err;
-    EXPECT_FALSE(fs::exists(dir.path() / "out.gpl"));
 }

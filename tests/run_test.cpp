@@ -66,6 +66,8 @@ void expect_fixed_sections(const std::vector<unsigned char>& file) {
     }
 }
 
+// Drawn here with its own loop, not datafile::random_stream, which the run itself writes with:
+// an independent reference on purpose.
 bool random_section_follows_seed(const std::vector<unsigned char>& file, std::uint16_t seed) {
     std::uint32_t state = seed;
     for (std::size_t k = 0; k < datafile::random_values; ++k)

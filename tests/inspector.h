@@ -1,0 +1,15 @@
+// Running the built yuxplasm-inspect on the built generator's file, for the end-to-end tests.
+// POSIX only, as subprocess.h.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "subprocess.h"
+
+// Runs the inspector with args in dir.
+outcome run_inspector(const std::filesystem::path& dir, const std::vector<std::string>& args);
+
+// The data file of one run of the generator, made on first use and kept for the test program.
+const generated_file& generator_output();

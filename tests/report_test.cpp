@@ -1,0 +1,126 @@
+// The wording of the inspector's report: the size, a line per section, the likely time of
+// generation, and the verdict.
+#include "inspect/report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "datafile/layout.h"
+
+TEST(report_test, wrong_size_is_all_the_report_says) {
+    const std::vector<unsigned char> zeros(datafile::file_size + 1, 0);
+    for (std::size_t size :
+         {std::size_t{0}, std::size_t{1}, datafile::file_size - 1, datafile::file_size + 1}) {
+        const inspect::findings found = inspect::check(zeros.data(), size);
+        EXPECT_EQ(inspect::report("f", size, found, std::nullopt),
+                  "f: " + std::to_string(size) +
+                      " bytes, but a data file is exactly 108608 bytes\nnot a valid data file\n");
+    }
+    // A file that never ends, such as a device, has no size to tell.
+    EXPECT_EQ(inspect::report("/dev/zero", std::nullopt, inspect::findings{}, 1765000000),
+              "/dev/zero: more than 108608 bytes, but a data file is exactly 108608 bytes\n"
+              "not a valid data file\n");
+}
+
+// The findings are made by hand here, so that each line's wording is tested on its own.
+TEST(report_test, each_section_has_its_line_and_a_seed_its_time) {
+    inspect::findings valid;
+    valid.size_ok = true;
+    valid.seed = 12345;
+    inspect::findings damaged;
+    damaged.size_ok = true;
+    damaged.movement = {3, 15, "offset", -13, -14};
+    damaged.palette = {1, 1023, "blue", 28, 0};
+    damaged.random_too_large = 2;
+    damaged.first_too_large = 5;
+    damaged.first_too_large_value = 40000;
+    inspect::findings no_seed;
+    no_seed.size_ok = true;
+    inspect::findings other_tables = valid;
+    other_tables.movement = {3, 15, "offset", -13, -14};
+    const std::string whole =
+        "movement section: all 10000 records match\n"
+        "palette section: all 1024 entries match\n";
+    const struct {
+        const char* name;
+        inspect::findings found;
+        std::optional<std::time_t> modified;
+        std::string text;
+    } cases[] = {
+        {"valid", valid, 1765000000,
+         whole +
+             "random section: all 32768 values in range, from seed 12345\n"
+             "likely generated at 2025-12-05T19:19:21Z (the latest second with that seed, at or "
+             "before the file's time 2025-12-06T05:46:40Z)\n"
+             "to write this file again: SOURCE_DATE_EPOCH=1764962361 yuxplasm\n"
+             "valid data file\n"},
+        // With no file time, any second with the seed's low 16 bits will do: the seed itself.
+        {"valid", valid, std::nullopt,
+         whole +
+             "random section: all 32768 values in range, from seed 12345\n"
+             "to write this file again: SOURCE_DATE_EPOCH=12345 yuxplasm (the seed itself, as "
+             "the file's time is unknown; any second with the same low 16 bits writes the same "
+             "random block)\n"
+             "valid data file\n"},
+        // Tables that differ cannot be written again, but the random block can.
+        {"other_tables", other_tables, 1765000003,
+         "movement section: 3 of 10000 records differ; first: record 15, offset: expected -13, "
+         "found -14\n"
+         "palette section: all 1024 entries match\n"
+         "random section: all 32768 values in range, from seed 12345\n"
+         "likely generated at 2025-12-05T19:19:21Z (the latest second with that seed, at or "
+         "before the file's time 2025-12-06T05:46:43Z)\n"
+         "to write its random block again: SOURCE_DATE_EPOCH=1764962361 yuxplasm\n"
+         "not a valid data file\n"},
+        // A file time before the seed's first second in 1970 gives a second before 1970.
+        {"early", valid, 100,
+         whole +
+             "random section: all 32768 values in range, from seed 12345\n"
+             "likely generated at 1969-12-31T09:13:29Z (the latest second with that seed, at or "
+             "before the file's time 1970-01-01T00:01:40Z)\n"
+             "to write this file again: SOURCE_DATE_EPOCH=-53191 yuxplasm\n"
+             "valid data file\n"},
+        {"damaged", damaged, 1765000000,
+         "movement section: 3 of 10000 records differ; first: record 15, offset: expected -13, "
+         "found -14\n"
+         "palette section: 1 of 1024 entries differ; first: entry 1023, blue: expected 28, "
+         "found 0\n"
+         "random section: 2 of 32768 values above 32767; first: value 5 is 40000\n"
+         "not a valid data file\n"},
+        {"no_seed", no_seed, 1765000000,
+         whole +
+             "random section: values in range, but no seed from 0 to 65535 produces them\n"
+             "not a valid data file\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(inspect::report(c.name, datafile::file_size, c.found, c.modified),
+                  std::string(c.name) + ": 108608 bytes\n" + c.text)
+            << c.name;
+}
+
+// Expected values from GNU date; leap days, both sides of 1970, and the ends of a 32-bit
+// time_t, which some of the machines the tests run on have.
+TEST(report_test, times_are_written_in_iso_8601_utc) {
+    const struct {
+        std::time_t t;
+        const char* text;
+    } cases[] = {
+        {0, "1970-01-01T00:00:00Z"},
+        {-1, "1969-12-31T23:59:59Z"},
+        {-86400, "1969-12-31T00:00:00Z"},
+        {-86401, "1969-12-30T23:59:59Z"},
+        {68169600, "1972-02-29T00:00:00Z"},
+        {951782400, "2000-02-29T00:00:00Z"},
+        {951868799, "2000-02-29T23:59:59Z"},
+        {951868800, "2000-03-01T00:00:00Z"},
+        {1765000000, "2025-12-06T05:46:40Z"},
+        {2147483647, "2038-01-19T03:14:07Z"},
+        {-2147483647 - 1, "1901-12-13T20:45:52Z"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(inspect::iso_utc(c.t), c.text) << c.t;
+}

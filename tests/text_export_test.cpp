@@ -1,0 +1,58 @@
+// The text exports of a buffer: their first lines, their line ends, and the palette's scale.
+#include "inspect/text_export.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "datafile/layout.h"
+#include "datafile/writer.h"
+#include "files.h"
+
+TEST(text_export_test, six_bit_components_scale_to_the_full_eight_bits) {
+    const int cases[][2] = {{0, 0}, {1, 4}, {16, 65}, {31, 125}, {32, 130}, {62, 251}, {63, 255}};
+    for (const auto& c : cases)
+        EXPECT_EQ(inspect::eight_bit(static_cast<std::uint8_t>(c[0])), c[1]) << c[0];
+}
+
+// The inspector writes its exports in binary mode, so they are the same bytes everywhere:
+// every line ends in a line feed alone, with no carriage return from the writers.
+TEST(text_export_test, text_exports_end_each_line_with_a_line_feed_alone) {
+    std::vector<unsigned char> data(datafile::file_size, 0);
+    data[datafile::palette_offset] = 62;
+    data[datafile::palette_offset + 2] = 31;
+    const temp_folder dir;
+    const struct {
+        const char* name;
+        inspect::export_writer write;
+        std::string start;
+    } cases[] = {
+        {"out.gpl", inspect::write_gpl,
+         "GIMP Palette\nName: YUXSPLASM\nColumns: 32\n#\n"
+         "251   0 125\tentry 0\n"
+         "  0   0   0\tentry 1\n"},
+        {"out.h", inspect::write_c_header,
+         "/* The tables of a YUXSPLASM.DAT file, for compiling in instead of loading.\n"},
+        {"out.inc", inspect::write_asm,
+         "; The 108608 bytes of a YUXSPLASM.DAT file as assembler data, in its order.\n"},
+        {"out.mjs", inspect::write_js,
+         "// The tables of a YUXSPLASM.DAT file as typed arrays, in the file's order.\n"},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path path = dir.path() / c.name;
+        std::FILE* out = std::fopen(path.string().c_str(), "wb");
+        ASSERT_NE(out, nullptr) << c.name;
+        const bool written = c.write(data.data(), out);
+        ASSERT_TRUE(datafile::close_written(out) && written) << c.name;
+        const std::vector<unsigned char> bytes = file_bytes(path);
+        const std::string text(bytes.begin(), bytes.end());
+        ASSERT_FALSE(text.empty()) << c.name;
+        EXPECT_EQ(text.substr(0, c.start.size()), c.start) << c.name;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 0) << c.name;
+        EXPECT_EQ(text.back(), '\n') << c.name;
+    }
+}
