@@ -16,6 +16,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 unset SOURCE_DATE_EPOCH
 
 # The data file: movement and palette sections (fixed bytes), then the random section.
+palette_start=40000
 fixed_length=43072
 file_size=108608
 # SHA-256 of the movement and palette sections, from an independent computation of the
@@ -26,6 +27,7 @@ reference_digest=49418b9ce461b511ceb3bccbac7975a7271fd3e8ab84199e4c71e90a112e284
 native_limit=120
 emulated_limit=300   # under qemu, Wine or valgrind
 all_tests_limit=1800 # for a whole ctest run under Wine or qemu (ctest limits each test too)
+long_limit=600       # for a build from scratch or a download
 
 # FAIL lines go to the standard error the script started with, even from a command whose
 # output goes to a file.
@@ -89,6 +91,16 @@ first_apt_error() {
     grep -m 1 '^E:' "$1" || tail -n 1 "$1"
 }
 
+# first_error LOG: the first error line of a build, test or cpack log, or its last line when
+# none says error; CMake's "Error at ...:" is followed by its indented reason, joined on.
+first_error() {
+    awk '/[Ee]rror/ && !found { found = 1; text = $0; more = /:$/; next }
+         found && more && /^  / { sub(/^ +/, ""); text = text " " $0; next }
+         found { exit }
+         { last = $0 }
+         END { print found ? text : last }' "$1"
+}
+
 # run_limited LIMIT STEP COMMAND...: runs the command, killed after LIMIT seconds (or
 # YUXPLASM_TIME_LIMIT), which fails STEP; otherwise returns the command's status.
 run_limited() {
@@ -97,10 +109,22 @@ run_limited() {
     timeout -k 10 "$limit" "$@" || status=$?
     # 124: stopped by SIGTERM; 137: it ignored that and SIGKILL followed 10 s later.
     if [ "$status" -eq 124 ] || { [ "$status" -eq 137 ] && [ $((SECONDS - started)) -ge "$limit" ]; }; then
-        for word in "$@"; do words+=("${word##*/}"); done
+        # Paths by their last part; a word with spaces is a command line for a shell, quoted whole.
+        for word in "$@"; do
+            if [[ "$word" == *[[:space:]]* ]]; then words+=("'$word'"); else words+=("${word##*/}"); fi
+        done
         fail "$step" "${words[*]} timed out after $limit s"
     fi
     return "$status"
+}
+
+# logged LIMIT STEP LOG COMMAND...: runs the command through run_limited, its output into
+# LOG; a status other than 0 fails STEP with the log's first error.
+logged() {
+    local limit=$1 step=$2 log=$3 status=0
+    shift 3
+    run_limited "$limit" "$step" "$@" >"$log" 2>&1 || status=$?
+    [ "$status" -eq 0 ] || fail "$step" "${1##*/} exited with status $status: $(first_error "$log"), see $log"
 }
 
 # where_different A B [LENGTH]: where the files A and B (their first LENGTH bytes) first
