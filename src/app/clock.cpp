@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace app {
 
@@ -16,29 +17,24 @@ const char* epoch_setting() {
     return text && *text ? text : nullptr;
 }
 
-// The value as it can be shown on one line: bytes outside printable ASCII as \xNN.
-std::string printable(const char* text) {
-    std::string shown;
+// Prints the value on one line: bytes outside printable ASCII as \xNN.
+void print_printable(std::FILE* out, const char* text) {
     for (const char* c = text; *c; ++c) {
         const auto byte = static_cast<unsigned char>(*c);
-        if (byte >= 0x20 && byte < 0x7F) {
-            shown += *c;
-            continue;
-        }
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-        shown += escape;
+        if (byte >= 0x20 && byte < 0x7F)
+            std::fputc(byte, out);
+        else
+            std::fprintf(out, "\\x%02X", byte);
     }
-    return shown;
 }
 
 }  // namespace
 
-std::optional<std::time_t> parse_epoch(const std::string& text) {
+std::optional<std::time_t> parse_epoch(const char* text) {
     // from_chars takes exactly an optional '-' and digits, and flags a number out of range.
     std::int64_t seconds = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, seconds, 10);
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, seconds, 10);
     if (error != std::errc() || stop != end) return std::nullopt;
     return static_cast<std::time_t>(seconds);
 }
@@ -46,10 +42,11 @@ std::optional<std::time_t> parse_epoch(const std::string& text) {
 bool refuse_malformed_epoch() {
     const char* text = epoch_setting();
     if (!text || parse_epoch(text)) return false;
-    std::fprintf(stderr,
-                 "yuxplasm: %s=\"%s\" is not a whole number of seconds since 1970 (an optional "
-                 "'-' and decimal digits, within a 64-bit time_t)\n",
-                 epoch_variable, printable(text).c_str());
+    std::fprintf(stderr, "yuxplasm: %s=\"", epoch_variable);
+    print_printable(stderr, text);
+    std::fputs("\" is not a whole number of seconds since 1970 (an optional '-' and decimal "
+               "digits, within a 64-bit time_t)\n",
+               stderr);
     return true;
 }
 

@@ -3,7 +3,6 @@
 
 #include <ctime>
 #include <optional>
-#include <string>
 
 namespace app {
 
@@ -13,7 +12,7 @@ constexpr const char* epoch_variable = "SOURCE_DATE_EPOCH";
 // The second a SOURCE_DATE_EPOCH text names: an optional '-' and one or more decimal digits,
 // within a 64-bit time_t. Nothing for any other text (spaces, '+', fractions, hex, trailing
 // characters, out of range).
-std::optional<std::time_t> parse_epoch(const std::string& text);
+std::optional<std::time_t> parse_epoch(const char* text);
 
 // Whether SOURCE_DATE_EPOCH is set, not empty and malformed; if so, one line on standard
 // error names the variable and its value.

@@ -1,12 +1,7 @@
-// Opening the data file: for a run's writes under an exclusive lock, or whole for reading.
+// Opening the data file for a run's writes, under an exclusive lock.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
-#include <ctime>
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace datafile {
 
@@ -16,17 +11,5 @@ namespace datafile {
 // left as it was. A device is written as it is, and where the file system cannot lock, the
 // run goes on without the lock.
 std::FILE* open_for_run(const char* path);
-
-// What was read of a file that should be a data file.
-struct loaded_file {
-    std::vector<unsigned char> bytes;    // at most one byte more than a data file holds
-    std::optional<std::uintmax_t> size;  // none when it is larger and cannot be told
-    std::optional<std::time_t> modified;
-};
-
-// Reads a file under a shared lock, so that a run writing it finishes first. Reads at most
-// one byte more than a data file holds, so that a huge file is not read whole. 0, or the
-// errno of what failed: EISDIR for a folder.
-int load(const std::string& path, loaded_file& file);
 
 }  // namespace datafile

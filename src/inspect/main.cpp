@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "datafile/file.h"
+#include "datafile/loader.h"
 #include "datafile/layout.h"
 #include "inspect/check.h"
 #include "inspect/command_line.h"
