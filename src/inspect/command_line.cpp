@@ -42,11 +42,14 @@ command refused(const std::string& why) {
     return c;
 }
 
-// The usage error of two exports to one file, or an empty text when each has its own.
+// The usage error of an export name that leads nowhere or of two exports to one file, or an
+// empty text when each has its own.
 std::string exports_collide(const std::vector<export_request>& exports) {
     for (std::size_t k = 0; k < exports.size(); ++k) {
         const std::string& path = exports[k].path;
         if (path.empty()) return "an export needs an output file name";
+        if (const int error = platform::resolution_error(path))
+            return path + ": " + std::strerror(error);
         for (std::size_t j = 0; j < k; ++j)
             if (platform::same_file(exports[j].path, path))
                 return exports[j].path + " and " + path +

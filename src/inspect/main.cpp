@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "datafile/loader.h"
 #include "datafile/layout.h"
@@ -46,15 +47,31 @@ int load_error(const std::string& path, int error) {
                       error == ENOENT ? " (run yuxplasm to make one, or name another file)" : "");
 }
 
-// Writes the requested exports; an export never replaces the file it comes from.
+// The name of an export written before whose file path now names, or nullptr. Names that
+// differ only in what the file system ignores (letter case, on some) are one file only once
+// the first is made.
+const std::string* written_as(const std::vector<std::string>& written, const std::string& path) {
+    for (const std::string& earlier : written)
+        if (platform::same_file(earlier, path)) return &earlier;
+    return nullptr;
+}
+
+// Writes the requested exports; an export never replaces the file it comes from, nor the file
+// of an export before it.
 int write_exports(const inspect::command& c, const datafile::loaded_file& file) {
     int status = -1;
+    std::vector<std::string> written;
     for (const inspect::export_request& e : c.exports) {
         const auto write = [&e, &file](std::FILE* out) { return e.write(file.bytes.data(), out); };
         if (platform::same_file(c.file, e.path)) {
             status = file_error(e.path, "is the data file itself; choose another output name");
+        } else if (const std::string* earlier = written_as(written, e.path)) {
+            status = file_error(e.path, "is the file just exported as ",
+                                (*earlier + "; give each export its own").c_str());
         } else if (const int error = platform::put_in_place(e.path, write)) {
             status = file_error(e.path, "cannot be written: ", std::strerror(error));
+        } else {
+            written.push_back(e.path);
         }
     }
     return status;

@@ -1,29 +1,21 @@
-// Putting an export in its place on POSIX systems: a temporary file beside the target,
-// renamed over it.
+// Putting an export in its place on POSIX systems: a temporary file beside the file the name
+// lands on, renamed over it; the program's own output through its descriptor.
 #include "platform/export_place.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 
+#include "landing.h"
 #include "platform/file_io.h"
-
-namespace fs = std::filesystem;
+#include "temporary_file.h"
 
 namespace platform {
 
 namespace {
-
-// The permissions a new file gets: those of open(2) with 0666, under the umask.
-mode_t new_file_mode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
 
 // Writes the export and closes the stream; 0, or the errno of the first failure.
 int write_and_close(std::FILE* out, const std::function<bool(std::FILE*)>& write) {
@@ -37,49 +29,71 @@ int write_and_close(std::FILE* out, const std::function<bool(std::FILE*)>& write
     return error != 0 ? error : EIO;
 }
 
-int write_directly(const std::string& path, const std::function<bool(std::FILE*)>& write) {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return errno;
+// Writes to a descriptor through a stream of its own, then closes that stream.
+int write_to_descriptor(int fd, const std::function<bool(std::FILE*)>& write) {
+    std::FILE* out = fdopen(fd, "wb");
+    if (!out) {
+        const int error = errno;
+        close(fd);
+        return error;
+    }
     return write_and_close(out, write);
+}
+
+int write_directly(const std::string& path, const std::function<bool(std::FILE*)>& write) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return fd < 0 ? errno : write_to_descriptor(fd, write);
+}
+
+// Standard output or error when the file is one of them, else nullptr.
+std::FILE* console_stream(const struct stat& file) {
+    struct stat console {};
+    if (fstat(STDOUT_FILENO, &console) == 0 && same_identity(console, file)) return stdout;
+    if (fstat(STDERR_FILENO, &console) == 0 && same_identity(console, file)) return stderr;
+    return nullptr;
+}
+
+// A copy of the descriptor shares its place in the file and its way of writing (appending
+// or not) with the one the shell opened; only the copy is closed.
+int write_through(std::FILE* console, const std::function<bool(std::FILE*)>& write) {
+    if (std::fflush(console) != 0) return errno;
+    const int fd = fcntl(fileno(console), F_DUPFD_CLOEXEC, 0);
+    return fd < 0 ? errno : write_to_descriptor(fd, write);
+}
+
+// Writes a new file under a temporary name in the landing's folder and renames it over the
+// landing's name. An existing file keeps its permissions; a new one gets open(2)'s 0666
+// under the umask.
+int replace(const std::string& path, const landing& place,
+            const std::function<bool(std::FILE*)>& write) {
+    const int fd = make_temporary(place.folder, place.name, place.exists ? 0600 : 0666);
+    // A writable file in a folder that takes no new names can still be written over.
+    if (fd < 0 && errno == EACCES && place.exists) return write_directly(path, write);
+    if (fd < 0) return errno;
+    if (place.exists) fchmod(fd, place.info.st_mode & 07777);
+    const int error = write_to_descriptor(fd, write);
+    if (error != 0) {
+        discard_temporary();
+        return error;
+    }
+    return keep_temporary(place.name);
 }
 
 }  // namespace
 
 int put_in_place(const std::string& path, const std::function<bool(std::FILE*)>& write) {
-    struct stat info {};
-    const bool exists = stat(path.c_str(), &info) == 0;
-    if (!exists && errno == ENOTDIR) return ENOTDIR;  // a file named as if it were a folder
-    if (exists && S_ISDIR(info.st_mode)) return EISDIR;
-    if (!path.empty() && path.back() == '/') return EISDIR;  // a folder yet to be made
-    if (exists && !S_ISREG(info.st_mode)) return write_directly(path, write);
+    landing place;
+    if (const int error = land(path, place)) return error;
+    if (place.exists) {
+        if (std::FILE* console = console_stream(place.info)) return write_through(console, write);
+        if (S_ISDIR(place.info.st_mode)) return EISDIR;
+    }
+    if (path.back() == '/') return EISDIR;  // a folder yet to be made
+    if (place.exists && (!S_ISREG(place.info.st_mode) || !place.by_name))
+        return write_directly(path, write);
     // Renaming could replace a file its owner made read-only; writing it would fail.
-    if (exists && access(path.c_str(), W_OK) != 0) return errno;
-
-    // A symbolic link stays a link: the file it points to is the one replaced.
-    fs::path target = path;
-    std::error_code failed;
-    if (fs::is_symlink(path, failed)) {
-        target = fs::weakly_canonical(path, failed);
-        if (failed) return failed.value();  // a loop of links, for one
-    }
-    std::string temporary =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(temporary.data());
-    // A writable file in a folder that takes no new names can still be written over.
-    if (fd < 0 && errno == EACCES && exists) return write_directly(path, write);
-    if (fd < 0) return errno;
-    fchmod(fd, exists ? info.st_mode & 07777 : new_file_mode());
-    std::FILE* out = fdopen(fd, "wb");
-    int error = 0;
-    if (!out) {
-        error = errno;
-        close(fd);
-    } else {
-        error = write_and_close(out, write);
-    }
-    if (error == 0 && std::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-    if (error != 0) unlink(temporary.c_str());
-    return error;
+    if (place.exists && faccessat(place.folder, place.name.c_str(), W_OK, 0) != 0) return errno;
+    return replace(path, place, write);
 }
 
 }  // namespace platform
