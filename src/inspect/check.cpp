@@ -1,6 +1,7 @@
 // Checks a data file's bytes against what the generator computes.
 #include "inspect/check.h"
 
+#include <limits>
 #include <vector>
 
 #include "datafile/reader.h"
@@ -96,9 +97,13 @@ bool is_valid(const findings& found) {
            found.random_too_large == 0 && found.seed.has_value();
 }
 
-std::time_t likely_generation_time(std::time_t modified, std::uint16_t seed) {
-    const std::time_t back = (modified - seed) % 65536;
-    return modified - (back < 0 ? back + 65536 : back);
+// How far back the seed's second lies is (modified - seed) modulo 65536, worked out from
+// modified's own remainder so that no step can overflow, whatever the file's time.
+std::optional<std::time_t> likely_generation_time(std::time_t modified, std::uint16_t seed) {
+    const long long remainder = static_cast<long long>(modified % 65536);  // -65535..65535
+    const long long back = ((remainder - seed) % 65536 + 65536) % 65536;
+    if (modified < std::numeric_limits<std::time_t>::min() + back) return std::nullopt;
+    return modified - static_cast<std::time_t>(back);
 }
 
 }  // namespace inspect

@@ -38,7 +38,8 @@ bool is_valid(const findings& found);
 std::optional<std::uint16_t> find_seed(const unsigned char* data);
 
 // The latest second at or before modified whose low 16 bits are seed: when the clock was
-// most likely read for the random section.
-std::time_t likely_generation_time(std::time_t modified, std::uint16_t seed);
+// most likely read for the random section. None when that second is earlier than any a
+// time_t holds.
+std::optional<std::time_t> likely_generation_time(std::time_t modified, std::uint16_t seed);
 
 }  // namespace inspect

@@ -15,6 +15,45 @@ std::string describe(const char* section, const char* items, std::size_t total, 
                   section, m.count, total, items, item, m.item, m.field, m.expected, m.found);
 }
 
+// The first and last seconds the report writes as dates: the years 0000 to 9999, the ones
+// ISO 8601 writes with four digits.
+constexpr long long first_dated = -62167219200;  // 0000-01-01T00:00:00Z
+constexpr long long last_dated = 253402300799;   // 9999-12-31T23:59:59Z
+
+std::string describe_generation(std::time_t modified, std::uint16_t seed) {
+    if (!has_date(modified))
+        return "likely generated: not told, for the file's time (" + iso_utc(modified) +
+               ") is out of the range this report prints, the years 0000 to 9999\n";
+    const std::string basis = " (the latest second with that seed, at or before the file's time " +
+                              iso_utc(modified) + ")\n";
+    const std::optional<std::time_t> likely = likely_generation_time(modified, seed);
+    if (!likely || !has_date(*likely))
+        return "likely generated before 0000-01-01T00:00:00Z, out of the range this report "
+               "prints" +
+               basis;
+    return "likely generated at " + iso_utc(*likely) + basis;
+}
+
+// The command that writes the file (or its random block) again. Any second with the seed's
+// low 16 bits writes the same random block: the likely second, or the seed itself where
+// there is none.
+std::string describe_again(const findings& found, std::optional<std::time_t> modified) {
+    const std::optional<std::time_t> likely =
+        modified ? likely_generation_time(*modified, *found.seed) : std::nullopt;
+    const char* why = "";
+    if (!modified)
+        why =
+            " (the seed itself, as the file's time is unknown; any second with the same low "
+            "16 bits writes the same random block)";
+    else if (!likely)
+        why =
+            " (the seed itself; any second with the same low 16 bits writes the same random "
+            "block)";
+    return format("to write %s again: SOURCE_DATE_EPOCH=%lld yuxplasm%s\n",
+                  is_valid(found) ? "this file" : "its random block",
+                  static_cast<long long>(likely ? *likely : *found.seed), why);
+}
+
 std::string describe_random(const findings& found, std::optional<std::time_t> modified) {
     if (found.random_too_large > 0)
         return format("random section: %zu of %zu values above %u; first: value %zu is %u\n",
@@ -24,27 +63,19 @@ std::string describe_random(const findings& found, std::optional<std::time_t> mo
         return "random section: values in range, but no seed from 0 to 65535 produces them\n";
     std::string text = format("random section: all %zu values in range, from seed %u\n",
                               datafile::random_values, static_cast<unsigned>(*found.seed));
-    if (modified)
-        text += "likely generated at " + iso_utc(likely_generation_time(*modified, *found.seed)) +
-                " (the latest second with that seed, at or before the file's time " +
-                iso_utc(*modified) + ")\n";
-    // Any second with the seed's low 16 bits writes the same random block.
-    const std::time_t again = modified ? likely_generation_time(*modified, *found.seed) : *found.seed;
-    text += format("to write %s again: SOURCE_DATE_EPOCH=%lld yuxplasm%s\n",
-                   is_valid(found) ? "this file" : "its random block",
-                   static_cast<long long>(again),
-                   modified ? ""
-                            : " (the seed itself, as the file's time is unknown; any second "
-                              "with the same low 16 bits writes the same random block)");
-    return text;
+    if (modified) text += describe_generation(*modified, *found.seed);
+    return text + describe_again(found, modified);
 }
 
 }  // namespace
+
+bool has_date(std::time_t t) { return t >= first_dated && t <= last_dated; }
 
 // Days since 1970-01-01 become a date of the proleptic Gregorian calendar by counting in
 // 400-year eras of 146097 days, each starting on 1 March so that the leap day ends a year.
 std::string iso_utc(std::time_t t) {
     const long long seconds = t;
+    if (!has_date(t)) return format("%lld seconds from 1970", seconds);
     const bool before_midnight = seconds % 86400 < 0;  // in a day that began before 1970
     const long long days = seconds / 86400 - (before_midnight ? 1 : 0);
     const long long second_of_day = seconds % 86400 + (before_midnight ? 86400 : 0);
