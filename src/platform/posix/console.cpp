@@ -2,6 +2,7 @@
 #include "platform/console.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,9 @@ void fill_closed_standard_descriptors() {
 
 void prepare_console() {
     fill_closed_standard_descriptors();
+    // What reaches the console is not checked: a reader that goes away (`yuxplasm | head`)
+    // must not end the run, whose status speaks of the data file alone.
+    signal(SIGPIPE, SIG_IGN);
     if (isatty(fileno(stdout))) std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
