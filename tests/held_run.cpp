@@ -38,6 +38,36 @@ std::future<outcome> start_held_run(const std::string& strace, const std::string
     return std::async(std::launch::async, [=] { return run_program(strace, dir, strace_args); });
 }
 
+namespace {
+
+// Runs program under strace with the given filter and injection options.
+outcome run_traced(const std::string& strace, const std::string& program, const fs::path& dir,
+                   const std::vector<std::string>& filter, const std::vector<std::string>& args) {
+    std::vector<std::string> strace_args = strace_options();
+    strace_args.insert(strace_args.end(), {"-o", "/dev/null"});
+    strace_args.insert(strace_args.end(), filter.begin(), filter.end());
+    strace_args.insert(strace_args.end(), {"--", program});
+    strace_args.insert(strace_args.end(), args.begin(), args.end());
+    return run_program(strace, dir, strace_args);
+}
+
+}  // namespace
+
+outcome run_with_failing_close(const std::string& strace, const std::string& program,
+                               const fs::path& dir, const std::string& path,
+                               const std::vector<std::string>& args) {
+    return run_traced(strace, program, dir,
+                      {"-P", path, "-e", "trace=close", "-e", "inject=close:error=EIO"}, args);
+}
+
+outcome run_with_signal_at_write(const std::string& strace, const std::string& program,
+                                 const fs::path& dir, int signal, int write,
+                                 const std::vector<std::string>& args) {
+    const std::string injection = "inject=write:signal=" + std::to_string(signal) +
+                                  ":when=" + std::to_string(write);
+    return run_traced(strace, program, dir, {"-e", "trace=write", "-e", injection}, args);
+}
+
 bool wait_for_size(const fs::path& file, std::uintmax_t size) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {

@@ -23,5 +23,17 @@ std::future<outcome> start_held_run(const std::string& strace, const std::string
                                     const std::filesystem::path& dir, long delay_us,
                                     const std::vector<std::string>& args = {});
 
+// Runs program with args in dir under strace with every close(2) of path failing with EIO,
+// as a network file system reports there a write it lost; the outcome is the program's.
+outcome run_with_failing_close(const std::string& strace, const std::string& program,
+                               const std::filesystem::path& dir, const std::string& path,
+                               const std::vector<std::string>& args);
+
+// Runs program with args in dir under strace, sending it signal as it starts its write
+// number write (counted from 1); the outcome is the program's.
+outcome run_with_signal_at_write(const std::string& strace, const std::string& program,
+                                 const std::filesystem::path& dir, int signal, int write,
+                                 const std::vector<std::string>& args);
+
 // Waits, ten seconds at most, until file holds more than size bytes; false if it never does.
 bool wait_for_size(const std::filesystem::path& file, std::uintmax_t size);

@@ -90,7 +90,7 @@ outcome run_with_output(const std::string& program, const fs::path& dir,
     out_child.reset();
     err_child.reset();
     read_both(pid, out_reader.get(), err_reader.get(), result);
-    result.status = wait_program(pid);
+    result.status = wait_program(pid, &result.signal);
     result.ended = std::time(nullptr);
     return result;
 }
@@ -121,10 +121,16 @@ pid_t start_program(const std::string& program, const fs::path& dir,
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "SOURCE_DATE_EPOCH=", 18) != 0) env.push_back(*e);
     env.push_back(nullptr);
+    // Where the tests were started with SIGCHLD ignored, the system would reap each child
+    // as it ends, and its status could not be read.
+    signal(SIGCHLD, SIG_DFL);
     const pid_t pid = fork();
     if (pid < 0) throw system_error("fork");
     if (pid == 0) {
         if (new_session) setsid();
+        // The program starts with the usual ending signals, whatever the tests started with
+        // (a background job ignores SIGINT): the tests see what a user's program would.
+        for (const int sig : {SIGHUP, SIGINT, SIGPIPE, SIGTERM}) signal(sig, SIG_DFL);
         if (chdir(dir.c_str()) != 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0)
             _exit(127);
         execve(argv[0], argv.data(), env.data());
@@ -133,10 +139,13 @@ pid_t start_program(const std::string& program, const fs::path& dir,
     return pid;
 }
 
-int wait_program(pid_t pid) {
+// A child that was already waited for has no status left to read: that is -1, not an
+// exception that could end the whole test program while a test still holds its files.
+int wait_program(pid_t pid, int* signal) {
     int wstatus = 0;
     while (waitpid(pid, &wstatus, 0) < 0)
-        if (errno != EINTR) throw system_error("waitpid");
+        if (errno != EINTR) return -1;
+    if (signal) *signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
     return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
 }
 
@@ -179,6 +188,28 @@ bool run_on_terminal(const std::string& program, const fs::path& dir, outcome& r
     result =
         run_with_output(program, dir, {}, std::move(term.reader), std::move(term.child_side), true);
     return true;
+}
+
+namespace {
+
+// The user and group of programs run without root's rights: nobody.
+constexpr uid_t unprivileged_id = 65534;
+
+}  // namespace
+
+bool drop_root(std::string& program, std::vector<std::string>& args) {
+    if (geteuid() != 0) return true;
+    const char setpriv[] = "/usr/bin/setpriv";
+    if (access(setpriv, X_OK) != 0) return false;
+    const std::string id = std::to_string(unprivileged_id);
+    args.insert(args.begin(), {"--reuid=" + id, "--regid=" + id, "--clear-groups", program});
+    program = setpriv;
+    return true;
+}
+
+void give_to_unprivileged_user(const fs::path& path) {
+    if (geteuid() == 0 && lchown(path.c_str(), unprivileged_id, unprivileged_id) != 0)
+        throw system_error("lchown " + path.string());
 }
 
 std::string device_node(const fs::path& dir, const std::string& name) {

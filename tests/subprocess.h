@@ -13,6 +13,7 @@
 
 struct outcome {
     int status = -1;          // exit status, or -1 when it did not exit normally
+    int signal = 0;           // the signal that ended it, or 0
     std::string out, err;     // standard output and standard error
     std::time_t started = 0;  // the clock read just before the run
     std::time_t ended = 0;    // and just after it
@@ -22,6 +23,15 @@ struct outcome {
 // that are read together, so a child that fills one of them cannot stall.
 outcome run_program(const std::string& program, const std::filesystem::path& dir,
                     const std::vector<std::string>& args = {});
+
+// Turns program and args into a run as an unprivileged user (nobody, through setpriv) when
+// the tests run as root, who passes every permission check; leaves them as they are for
+// anyone else. False when root has no setpriv. A run that gives 126 or 127 could not start
+// the program as that user here.
+bool drop_root(std::string& program, std::vector<std::string>& args);
+
+// Gives path to the user drop_root runs programs as, when the tests run as root.
+void give_to_unprivileged_user(const std::filesystem::path& path);
 
 // The path of a character device that behaves as /dev/<name> ("full", "null"), for a test
 // to write to. Root, who could replace a file in /dev, gets a node of its own in dir, so that
@@ -73,8 +83,9 @@ bool open_terminal(terminal& term);
 pid_t start_program(const std::string& program, const std::filesystem::path& dir,
                     const std::vector<std::string>& args, int out, int err, bool new_session);
 
-// Waits for a started program: its exit status, or -1 when it did not exit normally.
-int wait_program(pid_t pid);
+// Waits for a started program: its exit status, or -1 when it did not exit normally (then
+// signal, when given, is set to the signal that ended it) or was already waited for.
+int wait_program(pid_t pid, int* signal = nullptr);
 
 // Appends to text what fd delivers until it has been silent for quiet_ms, or has reached
 // its end; false at its end (end of file, or EIO once a terminal's last writer has gone).

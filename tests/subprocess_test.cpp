@@ -3,7 +3,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <set>
 #include <sstream>
@@ -47,14 +50,41 @@ TEST(subprocess_test, reports_the_exit_status) {
         std::string program;
         std::vector<std::string> args;
         int status;
+        int signal;
     } cases[] = {
-        {"/bin/sh", {"-c", "exit 0"}, 0},
-        {"/bin/sh", {"-c", "exit 255"}, 255},
-        {"/bin/sh", {"-c", "kill -9 $$"}, -1},
-        {(dir.path() / "no-such-program").string(), {}, 127},
+        {"/bin/sh", {"-c", "exit 0"}, 0, 0},
+        {"/bin/sh", {"-c", "exit 255"}, 255, 0},
+        {"/bin/sh", {"-c", "kill -9 $$"}, -1, SIGKILL},
+        {"/bin/sh", {"-c", "kill -TERM $$"}, -1, SIGTERM},
+        {(dir.path() / "no-such-program").string(), {}, 127, 0},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(run_program(c.program, dir.path(), c.args).status, c.status);
+    for (const auto& c : cases) {
+        const outcome r = run_program(c.program, dir.path(), c.args);
+        EXPECT_EQ(r.status, c.status) << c.program << " " << c.args.back();
+        EXPECT_EQ(r.signal, c.signal) << c.program << " " << c.args.back();
+    }
+}
+
+// A child whose status is gone (waited for by hand here) gives -1 instead of an exception
+// that would stop the test program; and with SIGCHLD ignored by whoever started the tests,
+// the status of a child is still read.
+TEST(subprocess_test, a_child_already_waited_for_is_no_error) {
+    temp_folder dir;
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    const unique_fd reader(ends[0]), writer(ends[1]);
+    const pid_t pid =
+        start_program("/bin/sh", dir.path(), {"-c", "exit 3"}, writer.get(), writer.get(), false);
+    int wstatus = 0;
+    ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+    EXPECT_EQ(wait_program(pid), -1);
+
+    struct sigaction ignore {}, saved {};
+    ignore.sa_handler = SIG_IGN;
+    ASSERT_EQ(sigaction(SIGCHLD, &ignore, &saved), 0);
+    const outcome r = run_program("/bin/sh", dir.path(), {"-c", "exit 3"});
+    sigaction(SIGCHLD, &saved, nullptr);
+    EXPECT_EQ(r.status, 3);
 }
 
 // The pipes' ends are close-on-exec: the child holds no descriptor above standard error but
