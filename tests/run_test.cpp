@@ -260,25 +260,57 @@ TEST_F(run_test, malformed_source_date_epoch_is_refused_before_the_file_is_opene
 }
 
 TEST_F(run_test, failed_writes_are_reported_instead_of_the_farewell) {
-    // Every write to /dev/full fails with "no space left", as on a full disk.
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "/dev/full is not available here";
-    fs::create_symlink("/dev/full", datafile);
+    // Every write to a full device fails with "no space left", as on a full disk.
+    const temp_folder devices;
+    const std::string full = device_node(devices.path(), "full");
+    if (access(full.c_str(), W_OK) != 0) GTEST_SKIP() << full << " is not available here";
+    fs::create_symlink(full, datafile);
 
     const outcome run = run_generator(dir);
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.out, banner + phases + "\n\aCant write output file YUXSPLASM.DAT\n");
     EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(fs::is_character_file(full));
+}
+
+// Every write succeeds, but closing the file fails, as on a network file system that
+// reports a lost write only then: the file is as incomplete as after a failed write.
+TEST_F(run_test, failed_close_is_reported_instead_of_the_farewell) {
+    const std::string strace = find_strace();
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed; it makes the close fail";
+    const outcome run = run_with_failing_close(strace, YUXPLASM_BIN, dir, datafile.string(), {});
+    if (run.status != 255 && run.err.rfind("strace: ", 0) == 0)
+        GTEST_SKIP() << "strace cannot trace here: " << run.err;
+    EXPECT_EQ(run.status, 255) << run.err;
+    EXPECT_EQ(run.out, banner + phases + "\n\aCant write output file YUXSPLASM.DAT\n");
 }
 
 TEST_F(run_test, symbolic_link_to_a_device_is_written_through) {
-    if (access("/dev/null", W_OK) != 0) GTEST_SKIP() << "/dev/null is not available here";
-    fs::create_symlink("/dev/null", datafile);
+    const temp_folder devices;
+    const std::string null = device_node(devices.path(), "null");
+    if (access(null.c_str(), W_OK) != 0) GTEST_SKIP() << null << " is not available here";
+    fs::create_symlink(null, datafile);
 
     const outcome run = run_generator(dir);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, banner + phases + farewell);
     EXPECT_TRUE(fs::is_symlink(datafile));
-    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_character_file(null));
+}
+
+// The console is not examined: a pipe whose reader is already gone fails every write to it,
+// and the run still writes its whole file and ends with 0.
+TEST_F(run_test, console_whose_reader_has_gone_does_not_end_the_run) {
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    unique_fd reader(ends[0]);
+    const unique_fd writer(ends[1]);
+    reader.reset();
+    const pid_t pid = start_program(YUXPLASM_BIN, dir, {}, writer.get(), writer.get(), false);
+    int signal = 0;
+    EXPECT_EQ(wait_program(pid, &signal), 0);
+    EXPECT_EQ(signal, 0);
+    expect_fixed_sections(file_bytes(datafile));
 }
 
 // The first run is held 0.15 s after each of its writes, which spreads its 27 blocks over
@@ -296,8 +328,9 @@ TEST_F(run_test, overlapping_runs_take_turns_and_leave_one_whole_file) {
     std::error_code ignored;
     const std::uintmax_t size_when_second_starts = fs::file_size(datafile, ignored);
     auto second_run = std::async(std::launch::async, [&] { return run_generator(dir); });
-    // Until the held run's file is whole, the waiting run must not cut it short.
-    std::uintmax_t largest = 0, shrunk_to = datafile::file_size;
+    // Until the held run's file is whole, the waiting run must not cut it short: not below
+    // the size it had before the waiting run started, either.
+    std::uintmax_t largest = size_when_second_starts, shrunk_to = datafile::file_size;
     while (largest < datafile::file_size &&
            second_run.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
         const std::uintmax_t size = fs::file_size(datafile, ignored);
