@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "datafile/layout.h"
@@ -26,6 +29,11 @@ std::vector<unsigned char> file_with_seed(std::uint16_t seed) {
     return bytes;
 }
 
+// The ends of time_t: its largest second's low 16 bits are all ones, its smallest's all
+// zeros, whether it has 32 or 64 bits.
+constexpr std::time_t latest = std::numeric_limits<std::time_t>::max();
+constexpr std::time_t earliest = std::numeric_limits<std::time_t>::min();
+
 }  // namespace
 
 TEST(check_test, finds_the_seed_of_any_random_section) {
@@ -43,7 +51,7 @@ TEST(check_test, generation_time_is_the_latest_second_with_the_seed) {
     struct {
         std::time_t modified;
         std::uint16_t seed;
-        std::time_t expected;
+        std::optional<std::time_t> expected;
     } const cases[] = {
         {1765000000, static_cast<std::uint16_t>(1765000000 % 65536), 1765000000},
         {1765000003, static_cast<std::uint16_t>(1765000000 % 65536), 1765000000},
@@ -51,10 +59,41 @@ TEST(check_test, generation_time_is_the_latest_second_with_the_seed) {
         {65536, 0, 65536},
         {65535, 0, 0},
         {100, 100, 100},
+        // Early in a seed's cycle: the second lies in the cycle before, before 1970 here.
+        {1000, 2000, 2000 - 65536},
+        {1000, 1001, 1001 - 65536},
+        {-1000, 0, -65536},
+        {-65536, 65535, -65537},
+        // The ends of time_t: nothing may overflow, and no second is earlier than earliest.
+        {latest, 0xFFFF, latest},
+        {latest, 0, latest - 0xFFFF},
+        {earliest, 0, earliest},
+        {earliest, 1, std::nullopt},
+        {earliest + 0xFFFF, 1, earliest + 1},
+        {earliest + 0xFFFF, 0xFFFF, earliest + 0xFFFF},
+        {earliest + 0xFFFE, 0xFFFF, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(inspect::likely_generation_time(c.modified, c.seed), c.expected)
             << "modified " << c.modified << ", seed " << c.seed;
+}
+
+// Whatever the file's time, the second told is never after it, is less than one cycle
+// before it, and has the seed's low 16 bits.
+TEST(check_test, generation_time_is_never_after_the_file) {
+    const std::time_t times[] = {0, 1, 1000, 65535, 65536, -1, -1000, -65536, -65537, 1765000000,
+                                 latest, latest - 1000, earliest + 65536, earliest + 70000};
+    for (const std::time_t modified : times)
+        for (const int s : {0, 1, 999, 1000, 1001, 32768, 65535}) {
+            const auto seed = static_cast<std::uint16_t>(s);
+            const std::optional<std::time_t> likely =
+                inspect::likely_generation_time(modified, seed);
+            ASSERT_TRUE(likely.has_value()) << "modified " << modified << ", seed " << seed;
+            EXPECT_LE(*likely, modified) << "modified " << modified << ", seed " << seed;
+            EXPECT_LT(modified - *likely, 65536) << "modified " << modified << ", seed " << seed;
+            EXPECT_EQ(static_cast<std::uint64_t>(*likely) & 0xFFFF, seed)
+                << "modified " << modified << ", seed " << seed;
+        }
 }
 
 TEST(check_test, buffers_of_the_wrong_size_are_not_looked_into) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,6 +86,38 @@ TEST(report_test, each_section_has_its_line_and_a_seed_its_time) {
              "before the file's time 1970-01-01T00:01:40Z)\n"
              "to write this file again: SOURCE_DATE_EPOCH=-53191 yuxplasm\n"
              "valid data file\n"},
+        // Dates are written for the years 0000 to 9999; a file time outside them is said to
+        // be out of range, and a second before year 0000 is not written as a date.
+        {"far", valid, 253402300800,
+         whole +
+             "random section: all 32768 values in range, from seed 12345\n"
+             "likely generated: not told, for the file's time (253402300800 seconds from 1970) "
+             "is out of the range this report prints, the years 0000 to 9999\n"
+             "to write this file again: SOURCE_DATE_EPOCH=253402296377 yuxplasm\n"
+             "valid data file\n"},
+        {"latest", valid, std::numeric_limits<std::int64_t>::max(),
+         whole +
+             "random section: all 32768 values in range, from seed 12345\n"
+             "likely generated: not told, for the file's time (9223372036854775807 seconds from "
+             "1970) is out of the range this report prints, the years 0000 to 9999\n"
+             "to write this file again: SOURCE_DATE_EPOCH=9223372036854722617 yuxplasm\n"
+             "valid data file\n"},
+        {"earliest", valid, std::numeric_limits<std::int64_t>::min(),
+         whole +
+             "random section: all 32768 values in range, from seed 12345\n"
+             "likely generated: not told, for the file's time (-9223372036854775808 seconds from "
+             "1970) is out of the range this report prints, the years 0000 to 9999\n"
+             "to write this file again: SOURCE_DATE_EPOCH=12345 yuxplasm (the seed itself; any "
+             "second with the same low 16 bits writes the same random block)\n"
+             "valid data file\n"},
+        {"year_zero", valid, -62167219200,
+         whole +
+             "random section: all 32768 values in range, from seed 12345\n"
+             "likely generated before 0000-01-01T00:00:00Z, out of the range this report prints "
+             "(the latest second with that seed, at or before the file's time "
+             "0000-01-01T00:00:00Z)\n"
+             "to write this file again: SOURCE_DATE_EPOCH=-62167240647 yuxplasm\n"
+             "valid data file\n"},
         {"damaged", damaged, 1765000000,
          "movement section: 3 of 10000 records differ; first: record 15, offset: expected -13, "
          "found -14\n"
@@ -103,8 +136,8 @@ TEST(report_test, each_section_has_its_line_and_a_seed_its_time) {
             << c.name;
 }
 
-// Expected values from GNU date; leap days, both sides of 1970, and the ends of a 32-bit
-// time_t, which some of the machines the tests run on have.
+// Expected values from GNU date; leap days, both sides of 1970, the ends of a 32-bit time_t,
+// and the ends of the years written as dates.
 TEST(report_test, times_are_written_in_iso_8601_utc) {
     const struct {
         std::time_t t;
@@ -121,6 +154,15 @@ TEST(report_test, times_are_written_in_iso_8601_utc) {
         {1765000000, "2025-12-06T05:46:40Z"},
         {2147483647, "2038-01-19T03:14:07Z"},
         {-2147483647 - 1, "1901-12-13T20:45:52Z"},
+        // The first and last seconds written as dates, and year 0000's leap day.
+        {-62167219200, "0000-01-01T00:00:00Z"},
+        {-62162035201, "0000-02-29T23:59:59Z"},
+        {253402300799, "9999-12-31T23:59:59Z"},
+        // Beyond them, and to the ends of a 64-bit time_t: the plain count of seconds.
+        {-62167219201, "-62167219201 seconds from 1970"},
+        {253402300800, "253402300800 seconds from 1970"},
+        {std::numeric_limits<std::int64_t>::max(), "9223372036854775807 seconds from 1970"},
+        {std::numeric_limits<std::int64_t>::min(), "-9223372036854775808 seconds from 1970"},
     };
     for (const auto& c : cases) EXPECT_EQ(inspect::iso_utc(c.t), c.text) << c.t;
 }
