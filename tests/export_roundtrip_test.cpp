@@ -156,7 +156,18 @@ struct png_picture {
     }
 };
 
+// The chunk that ends every PNG: its length 0, its type, and its CRC.
+const std::vector<unsigned char> png_end = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+
+// Reads a whole PNG. libpng's simple reader stops at the image data, so the end chunk is
+// looked for here: a file without it is cut short.
 bool read_png(const fs::path& path, png_picture& pic) {
+    const std::vector<unsigned char> bytes = file_bytes(path);
+    if (bytes.size() < png_end.size() ||
+        !std::equal(png_end.begin(), png_end.end(), bytes.end() - 12)) {
+        ADD_FAILURE() << path << " does not end with the IEND chunk";
+        return false;
+    }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
@@ -251,6 +262,20 @@ TEST(export_roundtrip_test, picture_gimp_palette_and_c_header_hold_the_values_of
     ASSERT_TRUE(read_png(dir.path() / "out.png", pic));
     expect_documented_layout(pic, g.bytes);
 
+    // A damaged file's points off the grid, one cell before it and one past it, are left
+    // out: the picture keeps its layout, the black below the paths included.
+    std::vector<unsigned char> off_grid = g.bytes;
+    set_bytes(off_grid, 4 * 5000, 0x00, 0x7D);      // lead 32000: row 100, column 0
+    set_bytes(off_grid, 4 * 5000 + 2, 0x00, 0x00);  // offset 0
+    set_bytes(off_grid, 4 * 5001, 0xFF, 0xFF);      // lead -1
+    set_bytes(off_grid, 4 * 5001 + 2, 0x00, 0x00);
+    write_bytes(dir.path() / "off_grid.dat", off_grid);
+    const outcome damaged = run_inspector(dir.path(), {"--png", "off_grid.png", "off_grid.dat"});
+    ASSERT_EQ(damaged.status, 1) << damaged.out << damaged.err;
+    png_picture off_grid_pic;
+    ASSERT_TRUE(read_png(dir.path() / "off_grid.png", off_grid_pic));
+    expect_documented_layout(off_grid_pic, off_grid);
+
     // The GIMP palette, line by line.
     std::ifstream gpl(dir.path() / "out.gpl");
     std::string line;
@@ -278,6 +303,13 @@ TEST(export_roundtrip_test, picture_gimp_palette_and_c_header_hold_the_values_of
     // in the file's own layout: the result must be the file, byte for byte.
     std::ofstream(dir.path() / "dump.c") << R"(#include <stdio.h>
 #include "out.h"
+#include "out.h" /* again: its guard keeps the second copy out */
+/* The arrays' shapes, not only their values: 10000 x 2 words, 1024 x 3 bytes, 32768 words. */
+typedef char movement_shape[sizeof yuxsplasm_movement == 10000 * 2 * sizeof(int16_t) &&
+                            sizeof yuxsplasm_movement[0] == 2 * sizeof(int16_t) ? 1 : -1];
+typedef char palette_shape[sizeof yuxsplasm_palette == 1024 * 3 &&
+                           sizeof yuxsplasm_palette[0] == 3 ? 1 : -1];
+typedef char random_shape[sizeof yuxsplasm_random == 32768 * sizeof(uint16_t) ? 1 : -1];
 static void word(FILE* f, unsigned v) { putc((int)(v & 0xFF), f); putc((int)((v >> 8) & 0xFF), f); }
 int main(void) {
     int k;

@@ -1,17 +1,23 @@
 // yuxplasm-inspect's input and output under faults: a file being written, files that cannot
 // be sized, a console that cannot be written, exports that cannot be written or not whole,
 // and `--`.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +32,21 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::vector<unsigned char>& valid_bytes() { return generator_output().bytes; }
+
+constexpr fs::perms readable_by_all =
+    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+
+// The inode number of a file.
+ino_t file_inode(const fs::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// The one-line usage the inspector prints after a usage error's reason.
+std::string usage_text(const fs::path& dir) {
+    const std::string help = run_inspector(dir, {"--help"}).out;
+    return help.substr(0, help.find('\n'));
+}
 
 // Runs the inspector with its standard output redirected by the shell, as in ">/dev/full".
 outcome run_inspector_redirected(const fs::path& dir, const std::string& redirect,
@@ -84,6 +105,57 @@ class fifo_writer {
 
    private:
     std::thread writer_;
+};
+
+
+// A chain of folders deeper than PATH_MAX in a folder, made and removed one level at a time,
+// as no path to its bottom can be used whole.
+class deep_folder {
+   public:
+    deep_folder(const fs::path& top, int depth) {
+        levels_.emplace_back(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        for (int k = 0; k < depth && levels_.back().get() >= 0; ++k) {
+            if (mkdirat(levels_.back().get(), step_.c_str(), 0700) != 0) break;
+            levels_.emplace_back(
+                openat(levels_.back().get(), step_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        }
+        if (levels_.size() != static_cast<std::size_t>(depth) + 1 || levels_.back().get() < 0)
+            throw std::runtime_error("cannot make the deep folders");
+    }
+    ~deep_folder() {
+        for (const std::string& name : names()) unlinkat(bottom(), name.c_str(), 0);
+        for (std::size_t k = levels_.size() - 1; k > 0; --k)
+            unlinkat(levels_[k - 1].get(), step_.c_str(), AT_REMOVEDIR);
+    }
+    int bottom() const { return levels_.back().get(); }
+
+    // The names in the bottom folder.
+    std::set<std::string> names() const {
+        std::set<std::string> found;
+        // A folder of its own: a copy of bottom() would share its place in the listing.
+        DIR* listing = fdopendir(openat(bottom(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        for (dirent* e; listing && (e = readdir(listing));)
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                found.insert(e->d_name);
+        if (listing) closedir(listing);
+        return found;
+    }
+
+    // Runs program with args in the bottom folder, reached from top by env -C one level at
+    // a time.
+    outcome run(const fs::path& top, const std::string& program,
+                const std::vector<std::string>& args) const {
+        std::vector<std::string> chain;
+        for (std::size_t k = 1; k < levels_.size(); ++k)
+            chain.insert(chain.end(), {"-C", step_, k + 1 < levels_.size() ? env : program});
+        chain.insert(chain.end(), args.begin(), args.end());
+        return run_program(env, top, chain);
+    }
+
+   private:
+    static constexpr const char* env = "/usr/bin/env";
+    const std::string step_ = std::string(200, 'd');
+    std::vector<unique_fd> levels_;
 };
 
 }  // namespace
@@ -210,6 +282,9 @@ TEST(inspect_io_test, two_exports_to_the_same_file_are_a_usage_error) {
     fs::create_hard_link(d / "old.h", d / "hard.h");
     fs::create_symlink("old.h", d / "soft.h");
     fs::create_symlink("new.png", d / "dangling.png");
+    fs::create_symlink("dangling.png", d / "chain.png");
+    fs::create_symlink("sub", d / "sub_link");
+    fs::create_symlink("../up.png", d / "sub" / "up_link.png");
     const temp_folder devices;
     const std::string null = device_node(devices.path(), "null");
     const std::vector<std::vector<std::string>> cases = {
@@ -221,6 +296,16 @@ TEST(inspect_io_test, two_exports_to_the_same_file_are_a_usage_error) {
         {"--c-header", "soft.h", "--png", "old.h"},
         {"--png", null, "--gpl", null},
         {"--png", "x.png", "--gpl", "y.gpl", "--c-header", "./x.png"},
+        // A link that points nowhere yet lands on the file it would make, through any
+        // number of links and folders.
+        {"--png", "new.png", "--gpl", "dangling.png"},
+        {"--gpl", "chain.png", "--png", "new.png"},
+        {"--gpl", "sub/up_link.png", "--png", "up.png"},
+        {"--gpl", "sub_link/d.gpl", "--png", "sub/d.gpl"},
+        {"--gpl", "sub_link/../e.gpl", "--png", "e.gpl"},
+        // The inspector's own output, by two of its names.
+        {"--gpl", "/dev/stdout", "--png", "/proc/self/fd/1"},
+        {"--gpl", "/dev/stderr", "--png", "/dev/fd/2"},
     };
     const std::set<std::string> before = names_in(d);
     for (const auto& args : cases) {
@@ -235,8 +320,228 @@ TEST(inspect_io_test, two_exports_to_the_same_file_are_a_usage_error) {
     EXPECT_EQ(text_of(d / "old.h"), "previous\n");
 
     // Different files, even through a link that points nowhere yet, are fine.
-    const outcome r = run_inspector(d, {"--png", "dangling.png", "--gpl", "new.png", "plasma.dat"});
+    const outcome r =
+        run_inspector(d, {"--png", "dangling.png", "--gpl", "other.gpl", "plasma.dat"});
     EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(d / "dangling.png"));
+    EXPECT_TRUE(fs::is_regular_file(d / "new.png"));
+}
+
+// Seen from a current folder deeper than PATH_MAX, names are still told apart by where they
+// land, not by a full path that cannot be built.
+TEST(inspect_io_test, exports_from_a_folder_deeper_than_path_max_are_told_apart) {
+    temp_folder dir;
+    const deep_folder deep(dir.path(), 25);  // 25 names of 201 bytes: past PATH_MAX, 4096
+    const int fd = openat(deep.bottom(), "plasma.dat", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    const ssize_t written = write(fd, valid_bytes().data(), valid_bytes().size());
+    close(fd);
+    ASSERT_EQ(written, static_cast<ssize_t>(valid_bytes().size()));
+
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* err_part;
+        std::set<std::string> names;
+    } cases[] = {
+        {{"--gpl", "a.gpl", "--png", "./a.gpl"}, 2, "are the same file", {"plasma.dat"}},
+        {{"--gpl", "a.gpl", "--png", "b.png"}, 0, "", {"plasma.dat", "a.gpl", "b.png"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("plasma.dat");
+        const outcome r = deep.run(dir.path(), YUXPLASM_INSPECT_BIN, args);
+        EXPECT_EQ(r.status, c.status) << c.args[1] << " " << c.args[3] << ": " << r.err;
+        EXPECT_TRUE(contains(r.err, c.err_part)) << r.err;
+        EXPECT_EQ(deep.names(), c.names) << c.args[1] << " " << c.args[3];
+    }
+}
+
+// An export to the inspector's own standard output or error, by any name of it, goes
+// through it: after the report, appending where the shell appends, into the very file the
+// shell opened, never renamed over.
+TEST(inspect_io_test, exports_to_the_inspectors_own_output_go_through_it) {
+    temp_folder dir;
+    const fs::path d = dir.path();
+    write_bytes(d / "plasma.dat", valid_bytes());
+    fs::create_symlink("log", d / "log_link");
+    const outcome plain = run_inspector(d, {"--gpl", "palette.gpl", "plasma.dat"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::string report = plain.out, palette = text_of(d / "palette.gpl");
+    const struct {
+        const char* redirect;
+        const char* name;
+        bool report_in_log;  // whether the report goes into the log too
+        bool appended;       // whether the log's old line stays
+    } cases[] = {
+        {">>log", "/dev/stdout", true, true},
+        {">>log", "/dev/fd/1", true, true},
+        {">>log", "/proc/self/fd/1", true, true},
+        {">>log", "log", true, true},
+        {">>log", "log_link", true, true},
+        {">log", "/dev/stdout", true, false},
+        {"2>>log", "/dev/stderr", false, true},
+        {"2>>log", "/proc/self/fd/2", false, true},
+        {">>log 2>&1", "/dev/stderr", true, true},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.redirect) + " " + c.name;
+        std::ofstream(d / "log") << "PRECIOUS\n";
+        const ino_t inode = file_inode(d / "log");
+        const outcome r = run_inspector_redirected(d, c.redirect, {"--gpl", c.name, "plasma.dat"});
+        EXPECT_EQ(r.status, 0) << what << ": " << r.err;
+        EXPECT_EQ(text_of(d / "log"), std::string(c.appended ? "PRECIOUS\n" : "") +
+                                          (c.report_in_log ? report : "") + palette)
+            << what;
+        EXPECT_EQ(file_inode(d / "log"), inode) << what << ": the log was replaced";
+        EXPECT_EQ(names_in(d),
+                  (std::set<std::string>{"plasma.dat", "palette.gpl", "log", "log_link"}))
+            << what;
+    }
+}
+
+// Every name a file may have can be exported to; at the longest, the temporary file takes a
+// shorter name of its own.
+TEST(inspect_io_test, exports_to_names_of_every_legal_length) {
+    temp_folder dir;
+    const fs::path d = dir.path();
+    write_bytes(d / "plasma.dat", valid_bytes());
+    ASSERT_EQ(run_inspector(d, {"--gpl", "palette.gpl", "plasma.dat"}).status, 0);
+    const std::string palette = text_of(d / "palette.gpl");
+    // With a dot before and a dot and six letters after, a name of 247 bytes makes a
+    // temporary name of 255, the longest; from 248 on, the temporary name is another.
+    for (const std::size_t length : {1, 247, 248, 254, 255}) {
+        const std::string name(length, 'p');
+        const outcome r = run_inspector(d, {"--gpl", name, "plasma.dat"});
+        EXPECT_EQ(r.status, 0) << length << ": " << r.err;
+        EXPECT_EQ(text_of(d / name), palette) << length;
+        EXPECT_EQ(names_in(d), (std::set<std::string>{"plasma.dat", "palette.gpl", name}))
+            << length;
+        fs::remove(d / name);
+    }
+}
+
+// An export ended by SIGINT, SIGTERM or SIGHUP while it writes leaves no temporary file, the
+// file it was to replace stays as it was, and the inspector ends by that signal.
+TEST(inspect_io_test, interrupted_export_leaves_nothing_behind) {
+    const std::string strace = find_strace();
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed; it sends the signal mid-write";
+    temp_folder dir;
+    const fs::path d = dir.path();
+    write_bytes(d / "plasma.dat", valid_bytes());
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP})
+        for (const std::string& target : {std::string("old.h"), std::string(255, 'h')}) {
+            const std::string what = std::string(strsignal(sig)) + ", " +
+                                     std::to_string(target.size()) + "-byte name";
+            std::ofstream(d / target) << "previous\n";
+            // The report is the first write; the C header's first blocks follow it.
+            const outcome r = run_with_signal_at_write(strace, YUXPLASM_INSPECT_BIN, d, sig, 3,
+                                                       {"--c-header", target, "plasma.dat"});
+            if (r.signal == 0 && r.err.rfind("strace: ", 0) == 0)
+                GTEST_SKIP() << "strace cannot trace here: " << r.err;
+            EXPECT_EQ(r.signal, sig) << what << ": status " << r.status << ", " << r.err;
+            EXPECT_EQ(text_of(d / target), "previous\n") << what;
+            EXPECT_EQ(names_in(d), (std::set<std::string>{"plasma.dat", target})) << what;
+            fs::remove(d / target);
+        }
+}
+
+// A new export has the permissions open(2) gives with 0666 under the umask; one that replaces
+// a file keeps that file's permission bits.
+TEST(inspect_io_test, exports_have_the_permission_bits_a_plain_write_would_give) {
+    temp_folder dir;
+    const fs::path d = dir.path();
+    write_bytes(d / "plasma.dat", valid_bytes());
+    const struct {
+        const char* umask;
+        int existing;  // the mode of the file replaced, or -1 for none
+        int expected;
+    } cases[] = {
+        {"022", -1, 0644}, {"077", -1, 0600}, {"000", -1, 0666}, {"027", -1, 0640},
+        {"022", 0600, 0600}, {"077", 0664, 0664}, {"022", 0751, 0751}, {"000", 0604, 0604},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string("umask ") + c.umask + ", existing " +
+                                 std::to_string(c.existing);
+        if (c.existing >= 0) {
+            std::ofstream(d / "out.gpl") << "previous\n";
+            fs::permissions(d / "out.gpl", static_cast<fs::perms>(c.existing));
+        }
+        const outcome r = run_program(
+            "/bin/sh", d,
+            {"-c", std::string("umask ") + c.umask + " && exec \"$0\" \"$@\"",
+             YUXPLASM_INSPECT_BIN, "--gpl", "out.gpl", "plasma.dat"});
+        EXPECT_EQ(r.status, 0) << what << ": " << r.err;
+        EXPECT_EQ(static_cast<int>(fs::status(d / "out.gpl").permissions()), c.expected) << what;
+        fs::remove(d / "out.gpl");
+    }
+}
+
+// An export to a symbolic link writes the file the link leads to, existing or yet to be
+// made, through any chain of links; every link stays as it was.
+TEST(inspect_io_test, export_through_a_link_writes_the_file_it_leads_to) {
+    temp_folder dir;
+    const fs::path d = dir.path();
+    write_bytes(d / "plasma.dat", valid_bytes());
+    ASSERT_EQ(run_inspector(d, {"--gpl", "palette.gpl", "plasma.dat"}).status, 0);
+    const std::string palette = text_of(d / "palette.gpl");
+    fs::create_directory(d / "sub");
+    fs::create_symlink("sub/real.gpl", d / "to_real.gpl");
+    fs::create_symlink("sub/new.gpl", d / "to_new.gpl");
+    fs::create_symlink("to_real.gpl", d / "chain.gpl");
+    const struct {
+        const char* link;
+        const char* file;
+    } cases[] = {
+        {"to_real.gpl", "sub/real.gpl"},
+        {"to_new.gpl", "sub/new.gpl"},
+        {"chain.gpl", "sub/real.gpl"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(d / "sub" / "real.gpl") << "previous\n";
+        fs::remove(d / "sub" / "new.gpl");
+        const outcome r = run_inspector(d, {"--gpl", c.link, "plasma.dat"});
+        EXPECT_EQ(r.status, 0) << c.link << ": " << r.err;
+        EXPECT_EQ(text_of(d / c.file), palette) << c.link;
+        EXPECT_EQ(fs::read_symlink(d / "to_real.gpl"), "sub/real.gpl") << c.link;
+        EXPECT_EQ(fs::read_symlink(d / "to_new.gpl"), "sub/new.gpl") << c.link;
+        EXPECT_EQ(fs::read_symlink(d / "chain.gpl"), "to_real.gpl") << c.link;
+        EXPECT_EQ(names_in(d), (std::set<std::string>{"plasma.dat", "palette.gpl", "sub",
+                                                      "to_real.gpl", "to_new.gpl", "chain.gpl"}))
+            << c.link;
+    }
+}
+
+// A close that fails, as on a network file system that reports a lost write only then, is a
+// failed export.
+TEST(inspect_io_test, export_whose_close_fails_is_reported) {
+    const std::string strace = find_strace();
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed; it makes the close fail";
+    temp_folder dir;
+    write_bytes(dir.path() / "plasma.dat", valid_bytes());
+    const temp_folder devices;
+    const std::string null = device_node(devices.path(), "null");
+    const outcome r = run_with_failing_close(strace, YUXPLASM_INSPECT_BIN, dir.path(), null,
+                                             {"--gpl", null, "plasma.dat"});
+    if (r.status != 2 && r.err.rfind("strace: ", 0) == 0)
+        GTEST_SKIP() << "strace cannot trace here: " << r.err;
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "yuxplasm-inspect: " + null + ": cannot be written: Input/output error\n");
+}
+
+// The inspector, unlike the generator, ends on a broken pipe, as other tools do.
+TEST(inspect_io_test, inspector_ends_on_a_broken_pipe) {
+    temp_folder dir;
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    unique_fd reader(ends[0]);
+    const unique_fd writer(ends[1]);
+    reader.reset();
+    const pid_t pid = start_program(YUXPLASM_INSPECT_BIN, dir.path(), {"--help"}, writer.get(),
+                                    writer.get(), false);
+    int signal = 0;
+    EXPECT_EQ(wait_program(pid, &signal), -1);
+    EXPECT_EQ(signal, SIGPIPE);
 }
 
 // A device or a FIFO is written directly and stays what it is.
@@ -270,16 +575,26 @@ TEST(inspect_io_test, exports_to_a_device_or_a_fifo_are_written_directly) {
     EXPECT_EQ(names_in(d), (std::set<std::string>{"plasma.dat", "palette.fifo", "palette.gpl"}));
 }
 
+// A file its owner made read-only is not replaced, though its folder would let a new file
+// take its name. Root passes every permission check: the case runs as a user without rights.
 TEST(inspect_io_test, export_over_a_read_only_file_is_refused) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes files whatever their permission bits say";
     temp_folder dir;
-    write_bytes(dir.path() / "plasma.dat", valid_bytes());
-    std::ofstream(dir.path() / "kept.gpl") << "previous\n";
-    fs::permissions(dir.path() / "kept.gpl", fs::perms::owner_read);
-    const outcome r = run_inspector(dir.path(), {"--gpl", "kept.gpl", "plasma.dat"});
+    const fs::path d = dir.path();
+    write_bytes(d / "plasma.dat", valid_bytes());
+    fs::permissions(d / "plasma.dat", readable_by_all);
+    std::ofstream(d / "kept.gpl") << "previous\n";
+    fs::permissions(d / "kept.gpl", fs::perms::owner_read);
+    give_to_unprivileged_user(d);
+    give_to_unprivileged_user(d / "kept.gpl");
+    outcome r;
+    if (!run_inspector_unprivileged(d, {"--gpl", "kept.gpl", "plasma.dat"}, r))
+        GTEST_SKIP() << "no setpriv to drop root";
+    if (r.status == 126 || r.status == 127)
+        GTEST_SKIP() << "the unprivileged user cannot start the inspector here: " << r.err;
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "yuxplasm-inspect: kept.gpl: cannot be written: Permission denied\n");
-    EXPECT_EQ(text_of(dir.path() / "kept.gpl"), "previous\n");
+    EXPECT_EQ(text_of(d / "kept.gpl"), "previous\n");
+    EXPECT_EQ(names_in(d), (std::set<std::string>{"plasma.dat", "kept.gpl"}));
 }
 
 // A folder that takes no new names leaves no room for a temporary file beside the target; a
@@ -293,21 +608,15 @@ TEST(inspect_io_test, writable_file_in_a_folder_that_takes_no_new_names_is_writt
     fs::permissions(closed / "out.gpl", fs::perms::owner_read | fs::perms::owner_write |
                                             fs::perms::group_read | fs::perms::group_write |
                                             fs::perms::others_read | fs::perms::others_write);
-    std::string program = YUXPLASM_INSPECT_BIN;
-    std::vector<std::string> args = {"--gpl", "closed/out.gpl", "plasma.dat"};
-    if (geteuid() == 0) {
-        // Root makes files in any folder: the case needs a user without that right.
-        if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "no setpriv to drop root";
-        fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
-                                        fs::perms::group_exec | fs::perms::others_read |
-                                        fs::perms::others_exec);
-        args.insert(args.begin(),
-                    {"--reuid=65534", "--regid=65534", "--clear-groups", YUXPLASM_INSPECT_BIN});
-        program = "/usr/bin/setpriv";
-    } else {
-        fs::permissions(closed, fs::perms::owner_read | fs::perms::owner_exec);
-    }
-    const outcome r = run_program(program, dir.path(), args);
+    // Root makes files in any folder: the case runs as a user without that right.
+    fs::permissions(dir.path(), readable_by_all | fs::perms::owner_all | fs::perms::group_exec |
+                                    fs::perms::others_exec);
+    fs::permissions(dir.path() / "plasma.dat", readable_by_all);
+    fs::permissions(closed, readable_by_all | fs::perms::owner_exec | fs::perms::group_exec |
+                                fs::perms::others_exec);
+    outcome r;
+    if (!run_inspector_unprivileged(dir.path(), {"--gpl", "closed/out.gpl", "plasma.dat"}, r))
+        GTEST_SKIP() << "no setpriv to drop root";
     fs::permissions(closed, fs::perms::owner_all);
     if (r.status == 126 || r.status == 127)
         GTEST_SKIP() << "the unprivileged user cannot start the inspector here: " << r.err;
@@ -317,7 +626,8 @@ TEST(inspect_io_test, writable_file_in_a_folder_that_takes_no_new_names_is_writt
 }
 
 // Every export refuses a target it cannot write with the same line: the data file itself, a
-// folder, a path through a file or a missing folder, a loop of links, a full device. Nothing
+// folder, a full device; and, before anything is read, as a usage error, a name that leads
+// to no file: through a file or a missing folder, a loop of links, a name too long. Nothing
 // is left behind and the data file stays as it was.
 TEST(inspect_io_test, every_export_refuses_a_target_it_cannot_write_with_its_reason) {
     temp_folder dir;
@@ -328,6 +638,7 @@ TEST(inspect_io_test, every_export_refuses_a_target_it_cannot_write_with_its_rea
     const temp_folder devices;
     const std::string full = device_node(devices.path(), "full");
     const std::string itself = ": is the data file itself; choose another output name\n";
+    const std::string usage = " (" + usage_text(d) + ")\n";
     const struct {
         std::string target;
         std::string after_target;  // what the error line says after the target's name
@@ -338,10 +649,13 @@ TEST(inspect_io_test, every_export_refuses_a_target_it_cannot_write_with_its_rea
         {"folder/", ": cannot be written: Is a directory\n"},
         {".", ": cannot be written: Is a directory\n"},
         {"new/", ": cannot be written: Is a directory\n"},
-        {"plasma.dat/", ": cannot be written: Not a directory\n"},
-        {"missing/out", ": cannot be written: No such file or directory\n"},
-        {"loop.gpl", ": cannot be written: Too many levels of symbolic links\n"},
         {full, ": cannot be written: No space left on device\n"},
+        {"plasma.dat/", ": Not a directory" + usage},
+        {"plasma.dat/out", ": Not a directory" + usage},
+        {"missing/out", ": No such file or directory" + usage},
+        {"loop.gpl", ": Too many levels of symbolic links" + usage},
+        {"loop.gpl/out", ": Too many levels of symbolic links" + usage},
+        {std::string(256, 'n'), ": File name too long" + usage},
     };
     for (const char* option : {"--png", "--gpl", "--c-header", "--asm", "--js"})
         for (const auto& t : targets) {
@@ -378,11 +692,13 @@ TEST(inspect_io_test, nothing_is_exported_from_a_file_of_the_wrong_size) {
 
 namespace {
 
-// A 64 KiB tmpfs mounted on a fresh folder, unmounted when the object goes; root only.
+// A tmpfs of size bytes (64 KiB unless told) mounted on a fresh folder, unmounted when the
+// object goes; root only.
 class small_file_system {
    public:
-    small_file_system() {
-        if (mount("tmpfs", folder_.path().c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+    explicit small_file_system(const std::string& size = "64k") {
+        const std::string options = "size=" + size + ",mode=0755";
+        if (mount("tmpfs", folder_.path().c_str(), "tmpfs", 0, options.c_str()) != 0)
             failure_ = std::strerror(errno);
     }
     ~small_file_system() {
@@ -431,4 +747,70 @@ TEST(inspect_io_test, export_on_a_full_file_system_leaves_nothing_behind) {
     EXPECT_EQ(fits.status, 0) << fits.err;
     EXPECT_EQ(text_of(out / "old.h").rfind("GIMP Palette\n", 0), 0u);
     EXPECT_EQ(names_in(out), (std::set<std::string>{"old.h", "old.png"}));
+}
+
+// Two file systems number their files alike (each fresh tmpfs gives its first file the same
+// inode): files are told apart by device and inode together, existing or yet to be made.
+TEST(inspect_io_test, files_on_two_file_systems_are_never_the_same) {
+    small_file_system first("1m"), second("1m");
+    if (!first.failure().empty() || !second.failure().empty())
+        GTEST_SKIP() << "cannot mount a tmpfs here (it needs root): " << first.failure();
+    write_bytes(first.path() / "plasma.dat", valid_bytes());
+    std::ofstream(second.path() / "old.gpl") << "previous\n";
+    if (file_inode(first.path() / "plasma.dat") != file_inode(second.path() / "old.gpl") ||
+        file_inode(first.path()) != file_inode(second.path()))
+        GTEST_SKIP() << "these file systems number their files differently";
+    const std::string data = (first.path() / "plasma.dat").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {"--gpl", (second.path() / "old.gpl").string(), data},
+        {"--gpl", (first.path() / "out.gpl").string(), "--png",
+         (second.path() / "out.gpl").string(), data},
+    };
+    for (const auto& args : cases) {
+        const outcome r = run_inspector(first.path(), args);
+        EXPECT_EQ(r.status, 0) << args[1] << ": " << r.err;
+        EXPECT_EQ(text_of(args[1]).rfind("GIMP Palette\n", 0), 0u) << args[1];
+    }
+    EXPECT_EQ(names_in(second.path()), (std::set<std::string>{"old.gpl", "out.gpl"}));
+}
+
+// A tmpfs keeps any 64-bit second as a file's time. The report stays sound for each: a date
+// in the years 0000 to 9999, and a likely time of generation never after the file's;
+// outside them, a plain statement. A sanitizer build also stops at any overflow on the way.
+TEST(inspect_io_test, report_is_sound_for_any_file_time) {
+    small_file_system times("1m");
+    if (!times.failure().empty())
+        GTEST_SKIP() << "cannot mount a tmpfs here (it needs root): " << times.failure();
+    const fs::path file = times.path() / "plasma.dat";
+    write_bytes(file, valid_bytes());
+    const auto out_of_range = [](const std::string& seconds) {
+        return "likely generated: not told, for the file's time (" + seconds +
+               " seconds from 1970) is out of the range this report prints, the years 0000 to "
+               "9999\n";
+    };
+    const struct {
+        std::int64_t time;
+        std::string line;               // a line or part of one the report must hold
+        const char* latest_generation;  // the latest date "likely generated at" may give
+    } cases[] = {
+        {std::numeric_limits<std::int64_t>::max(), out_of_range("9223372036854775807"), nullptr},
+        {std::numeric_limits<std::int64_t>::min(), out_of_range("-9223372036854775808"), nullptr},
+        {253402300800, out_of_range("253402300800"), nullptr},
+        {1000, "at or before the file's time 1970-01-01T00:16:40Z)\n", "1970-01-01T00:16:40Z"},
+        {-62167219200, "at or before the file's time 0000-01-01T00:00:00Z)\n",
+         "0000-01-01T00:00:00Z"},
+    };
+    for (const auto& c : cases) {
+        const timespec both[2] = {{static_cast<std::time_t>(c.time), 0},
+                                  {static_cast<std::time_t>(c.time), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), both, 0), 0) << std::strerror(errno);
+        const outcome r = run_inspector(times.path(), {"plasma.dat"});
+        EXPECT_EQ(r.status, 0) << c.time << ": " << r.err;
+        EXPECT_TRUE(contains(r.out, c.line)) << c.time << ":\n" << r.out;
+        const std::string at = "likely generated at ";
+        const std::size_t start = r.out.find(at);
+        if (c.latest_generation && start != std::string::npos) {
+            EXPECT_LE(r.out.substr(start + at.size(), 20), c.latest_generation) << r.out;
+        }
+    }
 }

@@ -134,12 +134,18 @@ TEST(inspect_test, unreadable_files_exit_with_status_two) {
     }
 }
 
+// Root reads files whatever their permission bits say: the case runs as a user without rights.
 TEST(inspect_test, file_without_read_permission_exits_with_status_two) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permission bits say";
     temp_folder dir;
     write_bytes(dir.path() / "locked.dat", generator_output().bytes);
     fs::permissions(dir.path() / "locked.dat", fs::perms::none);
-    const outcome r = run_inspector(dir.path(), {"locked.dat"});
+    give_to_unprivileged_user(dir.path());
+    give_to_unprivileged_user(dir.path() / "locked.dat");
+    outcome r;
+    if (!run_inspector_unprivileged(dir.path(), {"locked.dat"}, r))
+        GTEST_SKIP() << "no setpriv to drop root";
+    if (r.status == 126 || r.status == 127)
+        GTEST_SKIP() << "the unprivileged user cannot start the inspector here: " << r.err;
     EXPECT_EQ(r.status, 2);
     EXPECT_TRUE(contains(r.err, "yuxplasm-inspect: locked.dat: Permission denied")) << r.err;
 }
@@ -173,13 +179,28 @@ TEST(inspect_test, version_and_usage_errors) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("yuxplasm-inspect ") + YUXPLASM_VERSION + "\n");
 
-    const std::vector<std::vector<std::string>> wrong = {
-        {"--bogus"}, {"-x", "file.dat"}, {"a.dat", "b.dat"}, {"--png"}, {"--gpl="}};
-    for (const auto& args : wrong) {
-        const outcome r = run_inspector(dir.path(), args);
-        EXPECT_EQ(r.status, 2) << args[0];
-        EXPECT_EQ(r.out, "") << args[0];
+    const struct {
+        std::vector<std::string> args;
+        const char* reason;
+    } wrong[] = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"-x", "file.dat"}, "unknown option -x"},
+        {{"-v"}, "unknown option -v"},
+        // Options that begin like an export's name are not that export.
+        {{"--pngx", "out.png"}, "unknown option --pngx"},
+        {{"--gplfile=out.gpl"}, "unknown option --gplfile=out.gpl"},
+        {{"--c-headers", "out.h"}, "unknown option --c-headers"},
+        {{"a.dat", "b.dat"}, "only one data file at a time"},
+        {{"--png"}, "--png needs an output file"},
+        {{"--gpl="}, "an export needs an output file name"},
+    };
+    for (const auto& c : wrong) {
+        const outcome r = run_inspector(dir.path(), c.args);
+        EXPECT_EQ(r.status, 2) << c.args[0];
+        EXPECT_EQ(r.out, "") << c.args[0];
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        EXPECT_TRUE(contains(r.err, "usage: yuxplasm-inspect")) << r.err;
+        EXPECT_TRUE(contains(r.err, std::string("yuxplasm-inspect: ") + c.reason +
+                                        " (usage: yuxplasm-inspect"))
+            << r.err;
     }
 }
