@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
@@ -69,11 +70,11 @@ void restore_signals() {
 void name_temporary(const std::string& target, bool short_form) {
     const std::string stem = short_form ? short_stem : "." + target;
     const std::string name = stem + suffix;
-    std::memcpy(temporary_name, name.c_str(), name.size() + 1);
+    std::snprintf(temporary_name, sizeof temporary_name, "%s", name.c_str());  // never past it
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
     std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
-    for (std::size_t k = stem.size() + 1; k < name.size(); ++k)
+    for (std::size_t k = stem.size() + 1; k < std::strlen(temporary_name); ++k)
         temporary_name[k] = letters[pick(random)];
 }
 
