@@ -36,6 +36,15 @@ const std::vector<unsigned char>& valid_bytes() { return generator_output().byte
 constexpr fs::perms readable_by_all =
     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
 
+// Writes the data file into dir as plasma.dat and exports its palette there as palette.gpl:
+// the palette's text, empty when the export failed; report, when given, gets the report.
+std::string data_file_and_palette(const fs::path& dir, std::string* report = nullptr) {
+    write_bytes(dir / "plasma.dat", valid_bytes());
+    const outcome r = run_inspector(dir, {"--gpl", "palette.gpl", "plasma.dat"});
+    if (report) *report = r.out;
+    return r.status == 0 ? text_of(dir / "palette.gpl") : "";
+}
+
 // The inode number of a file.
 ino_t file_inode(const fs::path& path) {
     struct stat info {};
@@ -363,11 +372,10 @@ TEST(inspect_io_test, exports_from_a_folder_deeper_than_path_max_are_told_apart)
 TEST(inspect_io_test, exports_to_the_inspectors_own_output_go_through_it) {
     temp_folder dir;
     const fs::path d = dir.path();
-    write_bytes(d / "plasma.dat", valid_bytes());
+    std::string report;
+    const std::string palette = data_file_and_palette(d, &report);
+    ASSERT_FALSE(palette.empty());
     fs::create_symlink("log", d / "log_link");
-    const outcome plain = run_inspector(d, {"--gpl", "palette.gpl", "plasma.dat"});
-    ASSERT_EQ(plain.status, 0) << plain.err;
-    const std::string report = plain.out, palette = text_of(d / "palette.gpl");
     const struct {
         const char* redirect;
         const char* name;
@@ -405,9 +413,8 @@ TEST(inspect_io_test, exports_to_the_inspectors_own_output_go_through_it) {
 TEST(inspect_io_test, exports_to_names_of_every_legal_length) {
     temp_folder dir;
     const fs::path d = dir.path();
-    write_bytes(d / "plasma.dat", valid_bytes());
-    ASSERT_EQ(run_inspector(d, {"--gpl", "palette.gpl", "plasma.dat"}).status, 0);
-    const std::string palette = text_of(d / "palette.gpl");
+    const std::string palette = data_file_and_palette(d);
+    ASSERT_FALSE(palette.empty());
     // With a dot before and a dot and six letters after, a name of 247 bytes makes a
     // temporary name of 255, the longest; from 248 on, the temporary name is another.
     for (const std::size_t length : {1, 247, 248, 254, 255}) {
@@ -482,9 +489,8 @@ TEST(inspect_io_test, exports_have_the_permission_bits_a_plain_write_would_give)
 TEST(inspect_io_test, export_through_a_link_writes_the_file_it_leads_to) {
     temp_folder dir;
     const fs::path d = dir.path();
-    write_bytes(d / "plasma.dat", valid_bytes());
-    ASSERT_EQ(run_inspector(d, {"--gpl", "palette.gpl", "plasma.dat"}).status, 0);
-    const std::string palette = text_of(d / "palette.gpl");
+    const std::string palette = data_file_and_palette(d);
+    ASSERT_FALSE(palette.empty());
     fs::create_directory(d / "sub");
     fs::create_symlink("sub/real.gpl", d / "to_real.gpl");
     fs::create_symlink("sub/new.gpl", d / "to_new.gpl");
