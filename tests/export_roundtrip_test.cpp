@@ -272,6 +272,7 @@ TEST(export_roundtrip_test, picture_gimp_palette_and_c_header_hold_the_values_of
     write_bytes(dir.path() / "off_grid.dat", off_grid);
     const outcome damaged = run_inspector(dir.path(), {"--png", "off_grid.png", "off_grid.dat"});
     ASSERT_EQ(damaged.status, 1) << damaged.out << damaged.err;
+    EXPECT_EQ(damaged.err, "");
     png_picture off_grid_pic;
     ASSERT_TRUE(read_png(dir.path() / "off_grid.png", off_grid_pic));
     expect_documented_layout(off_grid_pic, off_grid);
