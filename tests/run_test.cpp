@@ -259,20 +259,6 @@ TEST_F(run_test, malformed_source_date_epoch_is_refused_before_the_file_is_opene
     }
 }
 
-TEST_F(run_test, failed_writes_are_reported_instead_of_the_farewell) {
-    // Every write to a full device fails with "no space left", as on a full disk.
-    const temp_folder devices;
-    const std::string full = device_node(devices.path(), "full");
-    if (access(full.c_str(), W_OK) != 0) GTEST_SKIP() << full << " is not available here";
-    fs::create_symlink(full, datafile);
-
-    const outcome run = run_generator(dir);
-    EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.out, banner + phases + "\n\aCant write output file YUXSPLASM.DAT\n");
-    EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(fs::is_character_file(full));
-}
-
 // Every write succeeds, but closing the file fails, as on a network file system that
 // reports a lost write only then: the file is as incomplete as after a failed write.
 TEST_F(run_test, failed_close_is_reported_instead_of_the_farewell) {
@@ -285,17 +271,31 @@ TEST_F(run_test, failed_close_is_reported_instead_of_the_farewell) {
     EXPECT_EQ(run.out, banner + phases + "\n\aCant write output file YUXSPLASM.DAT\n");
 }
 
-TEST_F(run_test, symbolic_link_to_a_device_is_written_through) {
-    const temp_folder devices;
-    const std::string null = device_node(devices.path(), "null");
-    if (access(null.c_str(), W_OK) != 0) GTEST_SKIP() << null << " is not available here";
-    fs::create_symlink(null, datafile);
+// A link in the data file's place leads to a private device node, which is written through
+// and never replaced. Every write to the full device fails with "no space left", as on a full
+// disk: the run reports it instead of the farewell.
+TEST_F(run_test, symbolic_link_to_a_device_is_written_through_and_failed_writes_are_reported) {
+    const struct {
+        const char* device;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"null", 0, banner + phases + farewell},
+        {"full", 255, banner + phases + "\n\aCant write output file YUXSPLASM.DAT\n"},
+    };
+    for (const auto& c : cases) {
+        const temp_folder devices, run_dir;
+        const std::string device = device_node(devices.path(), c.device);
+        if (access(device.c_str(), W_OK) != 0) GTEST_SKIP() << device << " is not available here";
+        fs::create_symlink(device, run_dir.path() / datafile::name);
 
-    const outcome run = run_generator(dir);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, banner + phases + farewell);
-    EXPECT_TRUE(fs::is_symlink(datafile));
-    EXPECT_TRUE(fs::is_character_file(null));
+        const outcome run = run_generator(run_dir.path());
+        EXPECT_EQ(run.status, c.status) << c.device;
+        EXPECT_EQ(run.out, c.out) << c.device;
+        EXPECT_EQ(run.err, "") << c.device;
+        EXPECT_TRUE(fs::is_symlink(run_dir.path() / datafile::name)) << c.device;
+        EXPECT_TRUE(fs::is_character_file(device)) << c.device;
+    }
 }
 
 // The console is not examined: a pipe whose reader is already gone fails every write to it,
