@@ -1,15 +1,18 @@
 // The picture export: palette strip, the two points' paths and the random block, as a PNG.
 #include "inspect/picture.h"
 
-#include <png.h>
-
-#include <csetjmp>
 #include <cstdio>
 #include <vector>
 
 #include "datafile/reader.h"
 #include "inspect/export.h"
 #include "tables/movement.h"
+
+// The PNG encoder: stb_image_write, compiled into this file alone and kept private to it.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
 
 namespace inspect {
 
@@ -75,36 +78,17 @@ void draw_random(image& pixels, const unsigned char* data) {
     }
 }
 
-// libpng's own messages stay off the console: the inspector reports a failed export itself.
-void quiet_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void quiet_warning(png_structp, png_const_charp) {}
+// stb's encoder hands over the PNG in pieces; each goes straight into the stream, whose
+// error flag the caller checks.
+void write_piece(void* context, void* piece, int size) {
+    std::fwrite(piece, 1, static_cast<std::size_t>(size), static_cast<std::FILE*>(context));
+}
 
-// libpng reports errors by jumping back here, so nothing that needs destroying lives
-// between setjmp and the end of this function.
+// False when the encoder could not allocate its buffers.
 bool encode(std::FILE* out, const image& pixels) {
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quiet_error, quiet_warning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    std::vector<png_bytep> rows(picture::height);
-    for (int y = 0; y < picture::height; ++y)
-        rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(
-            &pixels[static_cast<std::size_t>(y) * picture::width * pixel_size]);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, out);
-    png_set_IHDR(png, info, picture::width, picture::height, 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    return stbi_write_png_to_func(write_piece, out, picture::width, picture::height,
+                                  static_cast<int>(pixel_size), pixels.data(),
+                                  static_cast<int>(picture::width * pixel_size)) != 0;
 }
 
 }  // namespace
