@@ -7,13 +7,24 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cerrno>
+
 namespace platform {
 
 int open_for_writing(const char* path) {
     return _open(path, _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
 }
 
-int open_for_reading(const char* path) { return _open(path, _O_RDONLY | _O_BINARY); }
+// The C library refuses to open a folder with EACCES; the caller is told what it is.
+int open_for_reading(const char* path) {
+    const int fd = _open(path, _O_RDONLY | _O_BINARY);
+    if (fd < 0 && errno == EACCES) {
+        const DWORD attributes = GetFileAttributesA(path);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            errno = EISDIR;
+    }
+    return fd;
+}
 
 // Windows enforces the lock: while a run holds it, other processes cannot read or write
 // the locked range. A failure leaves the file unlocked, as on a file system without locks.
