@@ -1,5 +1,5 @@
-// Putting an export in its place on Windows: a temporary file beside the target, which
-// then replaces it, with ReplaceFileW for a file that exists and MoveFileExW for a new one.
+// Putting an export in its place on Windows: a temporary file beside the target, which then
+// takes its place with MoveFileExW.
 #include "platform/export_place.h"
 
 #include <fcntl.h>
@@ -102,13 +102,15 @@ int write_temporary(HANDLE file, const std::wstring& temporary,
     return error;
 }
 
-// Puts the complete temporary file in target's place in one step.
-bool replace(const std::wstring& temporary, const std::wstring& target, bool exists) {
-    // ReplaceFileW keeps what the old file had: its attributes, its security, its creation time.
-    if (exists)
-        return ReplaceFileW(any_length(target).c_str(), any_length(temporary).c_str(), nullptr,
-                            REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
-                            nullptr, nullptr) != 0;
+// Puts the complete temporary file in target's place in one step. The file it replaces hands
+// on the attributes a user may have given it (hidden, system, archive), as POSIX systems hand
+// on the permission bits. ReplaceFileW would do that too, but Wine's leaves an empty rf*.tmp
+// file beside the target when the target cannot be replaced.
+bool replace(const std::wstring& temporary, const std::wstring& target, DWORD old_attributes) {
+    const DWORD handed_on =
+        old_attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (handed_on != 0) SetFileAttributesW(any_length(temporary).c_str(), handed_on);
     return MoveFileExW(any_length(temporary).c_str(), any_length(target).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
@@ -137,7 +139,7 @@ int put_in_place(const std::string& path, const std::function<bool(std::FILE*)>&
         return errno_of(failure);
     }
     if (const int error = write_temporary(file, temporary, write)) return error;
-    if (replace(temporary, target, exists)) return 0;
+    if (replace(temporary, target, exists ? attributes : 0)) return 0;
     const int error = errno_of(GetLastError());
     DeleteFileW(any_length(temporary).c_str());
     return error;
