@@ -1,8 +1,8 @@
 // Every export read back into the file's values: the picture and the GIMP palette here, the
-// C header by the C and C++ compilers, the assembler include by NASM, the JavaScript module by
-// Node.
+// C header by the C and C++ compilers, the assembler include here and by NASM, the JavaScript
+// module by Node. Where the compilers, NASM or Node cannot run (on Windows under Wine), the
+// tests that need them skip and say so.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,11 +19,21 @@
 #include "inspect/export.h"
 #include "inspector.h"
 
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_HDR
+#define STBI_NO_LINEAR
+#include <stb_image.h>
+
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string nasm = YUXPLASM_NASM;  // empty when configuring found none
+// Empty when configuring found none, or for Windows, whose tests run under Wine, where the
+// build machine's programs do not run.
+const std::string c_compiler = YUXPLASM_C_COMPILER;
+const std::string cxx_compiler = YUXPLASM_CXX_COMPILER;
+const std::string nasm = YUXPLASM_NASM;
 const std::string node = YUXPLASM_NODE;
 
 // Empty when the generator failed, so that each test fails on its own first check.
@@ -148,19 +158,22 @@ std::vector<unsigned char> dwords(std::initializer_list<unsigned> values) {
     return bytes;
 }
 
+// A picture decoded by stb_image.h: its own decoder, which shares no code with the
+// inspector's encoder, stb_image_write.h.
 struct png_picture {
-    png_uint_32 width = 0, height = 0;
-    std::vector<png_byte> rgb;
-    const png_byte* at(int x, int y) const {
-        return &rgb[(static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 3];
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* at(int x, int y) const {
+        return &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                     static_cast<std::size_t>(x)) *
+                    3];
     }
 };
 
 // The chunk that ends every PNG: its length 0, its type, and its CRC.
 const std::vector<unsigned char> png_end = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
 
-// Reads a whole PNG. libpng's simple reader stops at the image data, so the end chunk is
-// looked for here: a file without it is cut short.
+// Reads a whole PNG, which must end with its end chunk.
 bool read_png(const fs::path& path, png_picture& pic) {
     const std::vector<unsigned char> bytes = file_bytes(path);
     if (bytes.size() < png_end.size() ||
@@ -168,14 +181,13 @@ bool read_png(const fs::path& path, png_picture& pic) {
         ADD_FAILURE() << path << " does not end with the IEND chunk";
         return false;
     }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    pic.width = image.width;
-    pic.height = image.height;
-    pic.rgb.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, pic.rgb.data(), 0, nullptr) != 0;
+    int channels = 0;
+    unsigned char* rgb = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
+                                               &pic.width, &pic.height, &channels, 3);
+    if (!rgb) return false;
+    pic.rgb.assign(rgb, rgb + static_cast<std::size_t>(pic.width) * pic.height * 3);
+    stbi_image_free(rgb);
+    return true;
 }
 
 std::vector<int> rgb_of(const std::uint8_t* p) { return {p[0], p[1], p[2]}; }
@@ -184,8 +196,8 @@ std::vector<int> rgb_of(const std::uint8_t* p) { return {p[0], p[1], p[2]}; }
 // every area and the black just outside them: palette strip x 0..1023, y 0..31; paths
 // x 0..639, y 40..239, two pixels a cell; random block x 656..911, y 40..167; black elsewhere.
 void expect_documented_layout(const png_picture& pic, const std::vector<unsigned char>& file) {
-    ASSERT_EQ(pic.width, 1024u);
-    ASSERT_EQ(pic.height, 248u);
+    ASSERT_EQ(pic.width, 1024);
+    ASSERT_EQ(pic.height, 248);
     const std::vector<int> black = {0, 0, 0};
     for (int x : {0, 1, 4, 100, 511, 1022, 1023})
         for (int y : {0, 31}) {
@@ -245,12 +257,12 @@ void expect_documented_layout(const png_picture& pic, const std::vector<unsigned
 
 }  // namespace
 
-TEST(export_roundtrip_test, picture_gimp_palette_and_c_header_hold_the_values_of_the_file) {
+TEST(export_roundtrip_test, picture_and_gimp_palette_hold_the_values_of_the_file) {
     const generated_file& g = generator_output();
     temp_folder dir;
     write_bytes(dir.path() / "plasma.dat", g.bytes);
-    const outcome r = run_inspector(
-        dir.path(), {"--png", "out.png", "--gpl=out.gpl", "--c-header", "out.h", "plasma.dat"});
+    const outcome r =
+        run_inspector(dir.path(), {"--png", "out.png", "--gpl=out.gpl", "plasma.dat"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const auto eight_bit_entry = [&g](std::size_t k) {
         const tables::palette_entry e = datafile::palette_at(g.bytes.data(), k);
@@ -299,9 +311,17 @@ TEST(export_roundtrip_test, picture_gimp_palette_and_c_header_hold_the_values_of
         ++entries;
     }
     EXPECT_EQ(entries, 1024);
+}
 
-    // The C header, compiled as C and as C++ into a program that writes the tables back out
-    // in the file's own layout: the result must be the file, byte for byte.
+// The C header, compiled as C and as C++ into a program that writes the tables back out in
+// the file's own layout: the result must be the file, byte for byte.
+TEST(export_roundtrip_test, c_header_compiles_into_a_program_that_writes_the_file_back) {
+    if (c_compiler.empty()) GTEST_SKIP() << "no C compiler that builds programs for this platform";
+    const generated_file& g = generator_output();
+    temp_folder dir;
+    write_bytes(dir.path() / "plasma.dat", g.bytes);
+    const outcome r = run_inspector(dir.path(), {"--c-header", "out.h", "plasma.dat"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
     std::ofstream(dir.path() / "dump.c") << R"(#include <stdio.h>
 #include "out.h"
 #include "out.h" /* again: its guard keeps the second copy out */
@@ -332,9 +352,8 @@ int main(void) {
         const char* language;
         std::string compile;
     } compilers[] = {
-        {"C", std::string(YUXPLASM_C_COMPILER) + " -std=c99 -Wall -Wextra -Wpedantic -Werror"},
-        {"C++", std::string(YUXPLASM_CXX_COMPILER) +
-                    " -x c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror"},
+        {"C", c_compiler + " -std=c99 -Wall -Wextra -Wpedantic -Werror"},
+        {"C++", cxx_compiler + " -x c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror"},
     };
     for (const auto& c : compilers) {
         fs::remove(dir.path() / "dumped.dat");

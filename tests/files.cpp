@@ -40,6 +40,10 @@ void write_bytes(const fs::path& path, const std::vector<unsigned char>& bytes) 
               static_cast<std::streamsize>(bytes.size()));
 }
 
+void write_text(const fs::path& path, const std::string& text) {
+    write_bytes(path, {text.begin(), text.end()});
+}
+
 std::string text_of(const fs::path& path) {
     const std::vector<unsigned char> bytes = file_bytes(path);
     return {bytes.begin(), bytes.end()};

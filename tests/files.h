@@ -25,6 +25,9 @@ std::vector<unsigned char> file_bytes(const std::filesystem::path& path);
 // Writes bytes to a file, replacing it.
 void write_bytes(const std::filesystem::path& path, const std::vector<unsigned char>& bytes);
 
+// Writes text to a file, replacing it, its bytes unchanged: no CR before LF on Windows.
+void write_text(const std::filesystem::path& path, const std::string& text);
+
 // The whole contents of a file as text, its bytes unchanged.
 std::string text_of(const std::filesystem::path& path);
 

@@ -1,6 +1,7 @@
-// yuxplasm-inspect's input and output under faults: a file being written, files that cannot
-// be sized, a console that cannot be written, exports that cannot be written or not whole,
-// and `--`.
+// yuxplasm-inspect where POSIX systems alone can test it: the report's command to write the
+// file again, a file being written, files that cannot be read or sized, a console that
+// cannot be written, and exports through links, to devices, FIFOs and the inspector's own
+// output, interrupted by signals, with permission bits, or that cannot be written whole.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -49,12 +50,6 @@ std::string data_file_and_palette(const fs::path& dir, std::string* report = nul
 ino_t file_inode(const fs::path& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
-}
-
-// The one-line usage the inspector prints after a usage error's reason.
-std::string usage_text(const fs::path& dir) {
-    const std::string help = run_inspector(dir, {"--help"}).out;
-    return help.substr(0, help.find('\n'));
 }
 
 // Runs the inspector with its standard output redirected by the shell, as in ">/dev/full".
@@ -169,6 +164,41 @@ class deep_folder {
 
 }  // namespace
 
+// The report's command, run in another folder, writes the same bytes again.
+TEST(inspect_io_test, report_says_how_to_write_the_same_file_again) {
+    const generated_file& g = generator_output();
+    const outcome r = run_inspector(g.folder.path(), {});
+    const std::string start = "\nto write this file again: SOURCE_DATE_EPOCH=";
+    const std::size_t at = r.out.find(start);
+    const std::size_t end = r.out.find(" yuxplasm\n", at);
+    ASSERT_TRUE(at != std::string::npos && end != std::string::npos) << r.out;
+    const std::string seconds = r.out.substr(at + start.size(), end - at - start.size());
+    EXPECT_TRUE(contains(r.out, "likely generated at " + iso_utc(std::stoll(seconds)))) << r.out;
+
+    temp_folder other;
+    const outcome again =
+        run_program("/usr/bin/env", other.path(), {"SOURCE_DATE_EPOCH=" + seconds, YUXPLASM_BIN});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(file_bytes(other.path() / datafile::name) == g.bytes)
+        << "SOURCE_DATE_EPOCH=" << seconds << " wrote other bytes";
+}
+
+// Root reads files whatever their permission bits say: the case runs as a user without rights.
+TEST(inspect_io_test, file_without_read_permission_exits_with_status_two) {
+    temp_folder dir;
+    write_bytes(dir.path() / "locked.dat", generator_output().bytes);
+    fs::permissions(dir.path() / "locked.dat", fs::perms::none);
+    give_to_unprivileged_user(dir.path());
+    give_to_unprivileged_user(dir.path() / "locked.dat");
+    outcome r;
+    if (!run_inspector_unprivileged(dir.path(), {"locked.dat"}, r))
+        GTEST_SKIP() << "no setpriv to drop root";
+    if (r.status == 126 || r.status == 127)
+        GTEST_SKIP() << "the unprivileged user cannot start the inspector here: " << r.err;
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(contains(r.err, "yuxplasm-inspect: locked.dat: Permission denied")) << r.err;
+}
+
 // A run is held 0.15 s after each write; the inspection starts once the run has begun
 // writing, waits for it, and reports on the finished file.
 TEST(inspect_io_test, inspection_during_a_run_reports_on_the_finished_file) {
@@ -256,79 +286,13 @@ TEST(inspect_io_test, output_that_cannot_be_written_is_a_write_error) {
     EXPECT_FALSE(fs::exists(dir.path() / "out.gpl"));
 }
 
-TEST(inspect_io_test, double_dash_ends_the_options) {
-    temp_folder dir;
-    write_bytes(dir.path() / "-plasma.dat", valid_bytes());
-    const struct {
-        std::vector<std::string> args;
-        int status;
-        const char* out_start;
-        const char* err_part;
-    } cases[] = {
-        {{"--", "-plasma.dat"}, 0, "-plasma.dat: 108608 bytes\n", ""},
-        {{"--gpl", "out.gpl", "--", "-plasma.dat"}, 0, "-plasma.dat: 108608 bytes\n", ""},
-        {{"-plasma.dat"}, 2, "", "unknown option -plasma.dat"},
-        {{"--", "--help"}, 2, "", "yuxplasm-inspect: --help: No such file or directory"},
-        {{"--", "-plasma.dat", "--", "x"}, 2, "", "only one data file at a time"},
-    };
-    for (const auto& c : cases) {
-        const outcome r = run_inspector(dir.path(), c.args);
-        const std::string what = c.args[0] + " " + c.args.back();
-        EXPECT_EQ(r.status, c.status) << what << "\n" << r.err;
-        EXPECT_EQ(r.out.rfind(c.out_start, 0), 0u) << what << "\n" << r.out;
-        EXPECT_TRUE(contains(r.err, c.err_part)) << what << "\n" << r.err;
-    }
-    EXPECT_EQ(text_of(dir.path() / "out.gpl").rfind("GIMP Palette\n", 0), 0u);
-}
-
-// Two exports into one file would leave only the later one; the names may differ.
-TEST(inspect_io_test, two_exports_to_the_same_file_are_a_usage_error) {
+// A link that points nowhere yet lands on the file it would make, and on no other: an export
+// through it and one to another name are two files.
+TEST(inspect_io_test, dangling_link_and_another_name_are_two_files) {
     temp_folder dir;
     const fs::path d = dir.path();
     write_bytes(d / "plasma.dat", valid_bytes());
-    fs::create_directory(d / "sub");
-    std::ofstream(d / "old.h") << "previous\n";
-    fs::create_hard_link(d / "old.h", d / "hard.h");
-    fs::create_symlink("old.h", d / "soft.h");
     fs::create_symlink("new.png", d / "dangling.png");
-    fs::create_symlink("dangling.png", d / "chain.png");
-    fs::create_symlink("sub", d / "sub_link");
-    fs::create_symlink("../up.png", d / "sub" / "up_link.png");
-    const temp_folder devices;
-    const std::string null = device_node(devices.path(), "null");
-    const std::vector<std::vector<std::string>> cases = {
-        {"--png", "a.png", "--gpl", "a.png"},
-        {"--png", "a.png", "--gpl=./a.png"},
-        {"--gpl", "sub/../b.gpl", "--c-header", "b.gpl"},
-        {"--c-header", (d / "c.h").string(), "--gpl", "c.h"},
-        {"--c-header", "old.h", "--gpl", "hard.h"},
-        {"--c-header", "soft.h", "--png", "old.h"},
-        {"--png", null, "--gpl", null},
-        {"--png", "x.png", "--gpl", "y.gpl", "--c-header", "./x.png"},
-        // A link that points nowhere yet lands on the file it would make, through any
-        // number of links and folders.
-        {"--png", "new.png", "--gpl", "dangling.png"},
-        {"--gpl", "chain.png", "--png", "new.png"},
-        {"--gpl", "sub/up_link.png", "--png", "up.png"},
-        {"--gpl", "sub_link/d.gpl", "--png", "sub/d.gpl"},
-        {"--gpl", "sub_link/../e.gpl", "--png", "e.gpl"},
-        // The inspector's own output, by two of its names.
-        {"--gpl", "/dev/stdout", "--png", "/proc/self/fd/1"},
-        {"--gpl", "/dev/stderr", "--png", "/dev/fd/2"},
-    };
-    const std::set<std::string> before = names_in(d);
-    for (const auto& args : cases) {
-        std::vector<std::string> with_file = args;
-        with_file.push_back("plasma.dat");
-        const outcome r = run_inspector(d, with_file);
-        EXPECT_EQ(r.status, 2) << args[1] << " " << args.back();
-        EXPECT_EQ(r.out, "") << args[1] << " " << args.back();
-        EXPECT_TRUE(contains(r.err, "are the same file")) << r.err;
-        EXPECT_EQ(names_in(d), before) << args[1] << " " << args.back();
-    }
-    EXPECT_EQ(text_of(d / "old.h"), "previous\n");
-
-    // Different files, even through a link that points nowhere yet, are fine.
     const outcome r =
         run_inspector(d, {"--png", "dangling.png", "--gpl", "other.gpl", "plasma.dat"});
     EXPECT_EQ(r.status, 0) << r.err;
@@ -629,71 +593,6 @@ TEST(inspect_io_test, writable_file_in_a_folder_that_takes_no_new_names_is_writt
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(names_in(closed), (std::set<std::string>{"out.gpl"}));
     EXPECT_EQ(text_of(closed / "out.gpl").rfind("GIMP Palette\n", 0), 0u);
-}
-
-// Every export refuses a target it cannot write with the same line: the data file itself, a
-// folder, a full device; and, before anything is read, as a usage error, a name that leads
-// to no file: through a file or a missing folder, a loop of links, a name too long. Nothing
-// is left behind and the data file stays as it was.
-TEST(inspect_io_test, every_export_refuses_a_target_it_cannot_write_with_its_reason) {
-    temp_folder dir;
-    const fs::path d = dir.path();
-    write_bytes(d / "plasma.dat", valid_bytes());
-    fs::create_directory(d / "folder");
-    fs::create_symlink("loop.gpl", d / "loop.gpl");
-    const temp_folder devices;
-    const std::string full = device_node(devices.path(), "full");
-    const std::string itself = ": is the data file itself; choose another output name\n";
-    const std::string usage = " (" + usage_text(d) + ")\n";
-    const struct {
-        std::string target;
-        std::string after_target;  // what the error line says after the target's name
-    } targets[] = {
-        {"plasma.dat", itself},
-        {"./plasma.dat", itself},
-        {"folder", ": cannot be written: Is a directory\n"},
-        {"folder/", ": cannot be written: Is a directory\n"},
-        {".", ": cannot be written: Is a directory\n"},
-        {"new/", ": cannot be written: Is a directory\n"},
-        {full, ": cannot be written: No space left on device\n"},
-        {"plasma.dat/", ": Not a directory" + usage},
-        {"plasma.dat/out", ": Not a directory" + usage},
-        {"missing/out", ": No such file or directory" + usage},
-        {"loop.gpl", ": Too many levels of symbolic links" + usage},
-        {"loop.gpl/out", ": Too many levels of symbolic links" + usage},
-        {std::string(256, 'n'), ": File name too long" + usage},
-    };
-    for (const char* option : {"--png", "--gpl", "--c-header", "--asm", "--js"})
-        for (const auto& t : targets) {
-            if (t.target == full && access(full.c_str(), W_OK) != 0) continue;
-            const std::string what = std::string(option) + " " + t.target;
-            const outcome r = run_inspector(d, {option, t.target, "plasma.dat"});
-            EXPECT_EQ(r.status, 2) << what;
-            EXPECT_EQ(r.err, "yuxplasm-inspect: " + t.target + t.after_target) << what;
-            EXPECT_TRUE(file_bytes(d / "plasma.dat") == valid_bytes()) << what;
-        }
-    EXPECT_EQ(names_in(d), (std::set<std::string>{"plasma.dat", "folder", "loop.gpl"}));
-    EXPECT_TRUE(fs::is_directory(d / "folder"));
-    EXPECT_TRUE(fs::is_empty(d / "folder"));
-}
-
-// A file that is not a data file gives no exports at all, whichever were asked for.
-TEST(inspect_io_test, nothing_is_exported_from_a_file_of_the_wrong_size) {
-    temp_folder dir;
-    std::vector<unsigned char> shorter = valid_bytes(), longer = valid_bytes();
-    shorter.resize(1000);
-    longer.push_back(0);
-    write_bytes(dir.path() / "short.dat", shorter);
-    write_bytes(dir.path() / "long.dat", longer);
-    for (const char* file : {"short.dat", "long.dat"}) {
-        const outcome r =
-            run_inspector(dir.path(), {"--png", "out.png", "--gpl", "out.gpl", "--c-header",
-                                       "out.h", "--asm", "out.inc", "--js", "out.mjs", file});
-        EXPECT_EQ(r.status, 1) << file;
-        EXPECT_EQ(r.err, std::string("yuxplasm-inspect: nothing exported: ") + file +
-                             " does not hold the 108608 bytes of a data file\n");
-        EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"short.dat", "long.dat"})) << file;
-    }
 }
 
 namespace {

@@ -1,12 +1,12 @@
 // Running the built yuxplasm-inspect on the built generator's file, for the end-to-end tests.
-// POSIX only, as subprocess.h.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "subprocess.h"
+#include "process.h"
 
 // Runs the inspector with args in dir.
 outcome run_inspector(const std::filesystem::path& dir, const std::vector<std::string>& args);
@@ -18,3 +18,10 @@ bool run_inspector_unprivileged(const std::filesystem::path& dir,
 
 // The data file of one run of the generator, made on first use and kept for the test program.
 const generated_file& generator_output();
+
+// A second since 1970 as the report writes it, 2026-12-12T20:12:14Z, by the C library's
+// calendar rather than the inspector's own: an independent reference on purpose.
+std::string iso_utc(std::time_t t);
+
+// The one-line usage the inspector prints after a usage error's reason.
+std::string usage_text(const std::filesystem::path& dir);

@@ -1,4 +1,5 @@
-// Running a built program for the end-to-end tests.
+// Running a built program for the end-to-end tests, on POSIX systems: fork, poll, pipes and
+// pseudo-terminals.
 #include "subprocess.h"
 
 #include <fcntl.h>
@@ -14,8 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
-
-#include "datafile/layout.h"
 
 namespace fs = std::filesystem;
 
@@ -227,13 +226,4 @@ std::string device_node(const fs::path& dir, const std::string& name) {
     }
     close(fd);
     return own;
-}
-
-generated_file::generated_file(const std::string& generator)
-    : run(run_program(generator, folder.path())),
-      bytes(file_bytes(folder.path() / datafile::name)) {}
-
-const generated_file& generated_once(const std::string& generator) {
-    static const generated_file made(generator);
-    return made;
 }

@@ -1,5 +1,6 @@
-// Running a built program in a folder and collecting what it printed and its exit status.
-// POSIX only: fork, poll and pseudo-terminals.
+// Running built programs on POSIX systems, beyond what process.h offers everywhere: device
+// nodes, pseudo-terminals, and starting and waiting for a program with descriptors of the
+// test's choice.
 #pragma once
 
 #include <sys/types.h>
@@ -10,44 +11,12 @@
 #include <vector>
 
 #include "files.h"
-
-struct outcome {
-    int status = -1;          // exit status, or -1 when it did not exit normally
-    int signal = 0;           // the signal that ended it, or 0
-    std::string out, err;     // standard output and standard error
-    std::time_t started = 0;  // the clock read just before the run
-    std::time_t ended = 0;    // and just after it
-};
-
-// Runs program with args in dir, its standard output and standard error going to pipes
-// that are read together, so a child that fills one of them cannot stall.
-outcome run_program(const std::string& program, const std::filesystem::path& dir,
-                    const std::vector<std::string>& args = {});
-
-// Turns program and args into a run as an unprivileged user (nobody, through setpriv) when
-// the tests run as root, who passes every permission check; leaves them as they are for
-// anyone else. False when root has no setpriv. A run that gives 126 or 127 could not start
-// the program as that user here.
-bool drop_root(std::string& program, std::vector<std::string>& args);
-
-// Gives path to the user drop_root runs programs as, when the tests run as root.
-void give_to_unprivileged_user(const std::filesystem::path& path);
+#include "process.h"
 
 // The path of a character device that behaves as /dev/<name> ("full", "null"), for a test
 // to write to. Root, who could replace a file in /dev, gets a node of its own in dir, so that
 // a fault that replaced the target would only replace that; anyone else gets /dev/<name>.
 std::string device_node(const std::filesystem::path& dir, const std::string& name);
-
-// A data file written by a real run of the generator, with the clock read around the run.
-struct generated_file {
-    explicit generated_file(const std::string& generator);
-    temp_folder folder;
-    outcome run;
-    std::vector<unsigned char> bytes;
-};
-
-// The data file of one run of generator, made on first use and kept for the test program.
-const generated_file& generated_once(const std::string& generator);
 
 // The same with standard output on a raw pseudo-terminal; false when there is none here.
 bool run_on_terminal(const std::string& program, const std::filesystem::path& dir, outcome& result);

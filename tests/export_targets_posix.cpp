@@ -1,0 +1,46 @@
+// Export targets of POSIX systems: links, device nodes, the inspector's own output by its
+// names in /dev and /proc, and paths through a file, a loop of links or a name too long.
+#include <unistd.h>
+
+#include "export_targets.h"
+#include "subprocess.h"
+
+namespace fs = std::filesystem;
+
+std::vector<std::vector<std::string>> platform_collisions(const fs::path& dir) {
+    fs::create_symlink("old.h", dir / "soft.h");
+    fs::create_symlink("new.png", dir / "dangling.png");
+    fs::create_symlink("dangling.png", dir / "chain.png");
+    fs::create_symlink("sub", dir / "sub_link");
+    fs::create_symlink("../up.png", dir / "sub" / "up_link.png");
+    const std::string null = device_node(dir, "null");
+    return {
+        {"--c-header", "soft.h", "--png", "old.h"},
+        {"--png", null, "--gpl", null},
+        // A link that points nowhere yet lands on the file it would make, through any number
+        // of links and folders.
+        {"--png", "new.png", "--gpl", "dangling.png"},
+        {"--gpl", "chain.png", "--png", "new.png"},
+        {"--gpl", "sub/up_link.png", "--png", "up.png"},
+        {"--gpl", "sub_link/d.gpl", "--png", "sub/d.gpl"},
+        {"--gpl", "sub_link/../e.gpl", "--png", "e.gpl"},
+        // The inspector's own output, by two of its names.
+        {"--gpl", "/dev/stdout", "--png", "/proc/self/fd/1"},
+        {"--gpl", "/dev/stderr", "--png", "/dev/fd/2"},
+    };
+}
+
+std::vector<refused_target> platform_refusals(const fs::path& dir, const std::string& usage) {
+    fs::create_symlink("loop.gpl", dir / "loop.gpl");
+    std::vector<refused_target> targets = {
+        {"plasma.dat/", ": Not a directory" + usage},
+        {"plasma.dat/out", ": Not a directory" + usage},
+        {"loop.gpl", ": Too many levels of symbolic links" + usage},
+        {"loop.gpl/out", ": Too many levels of symbolic links" + usage},
+        {std::string(256, 'n'), ": File name too long" + usage},
+    };
+    const std::string full = device_node(dir, "full");
+    if (access(full.c_str(), W_OK) == 0)
+        targets.push_back({full, ": cannot be written: No space left on device\n"});
+    return targets;
+}
