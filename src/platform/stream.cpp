@@ -1,6 +1,8 @@
 // What every platform does alike with the streams of its files.
+#include <cerrno>
 #include <cstdio>
 
+#include "platform/export_stream.h"
 #include "platform/file_io.h"
 
 namespace platform {
@@ -9,6 +11,17 @@ bool close_written(std::FILE* fp) {
     const bool written = std::fflush(fp) == 0 && !std::ferror(fp);
     const bool closed = std::fclose(fp) == 0;
     return written && closed;
+}
+
+int write_then_close(std::FILE* out, const std::function<bool(std::FILE*)>& write) {
+    errno = 0;
+    const bool written = write(out);
+    const int write_error = errno;
+    errno = 0;
+    const bool closed = close_written(out);
+    if (written && closed) return 0;
+    const int error = !written ? write_error : errno;
+    return error != 0 ? error : EIO;
 }
 
 }  // namespace platform

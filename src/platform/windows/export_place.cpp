@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cwchar>
 
-#include "platform/file_io.h"
+#include "platform/export_stream.h"
 #include "wide_path.h"
 
 namespace platform {
@@ -20,22 +20,10 @@ namespace {
 // The longest name a folder entry may have, in UTF-16 units.
 constexpr std::size_t longest_name = 255;
 
-// Writes the export and closes the stream; 0, or the errno of the first failure.
-int write_and_close(std::FILE* out, const std::function<bool(std::FILE*)>& write) {
-    errno = 0;
-    const bool written = write(out);
-    const int write_error = errno;
-    errno = 0;
-    const bool closed = close_written(out);
-    if (written && closed) return 0;
-    const int error = !written ? write_error : errno;
-    return error != 0 ? error : EIO;
-}
-
 int write_directly(const std::wstring& name, const std::function<bool(std::FILE*)>& write) {
     std::FILE* out = _wfopen(name.c_str(), L"wb");
     if (!out) return errno;
-    return write_and_close(out, write);
+    return write_then_close(out, write);
 }
 
 // Sets whether the file of an open handle goes when its last handle is closed.
@@ -92,7 +80,7 @@ int write_temporary(HANDLE file, const std::wstring& temporary,
         _close(fd);
         return error;
     }
-    const int error = write_and_close(out, [&write, file](std::FILE* stream) {
+    const int error = write_then_close(out, [&write, file](std::FILE* stream) {
         if (!write(stream) || std::fflush(stream) != 0) return false;
         if (delete_on_close(file, false)) return true;
         errno = errno_of(GetLastError());

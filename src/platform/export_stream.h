@@ -1,0 +1,13 @@
+// Writing an export into an open stream, the same on every platform.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+
+namespace platform {
+
+// Lets write fill the stream, then flushes and closes it; 0, or the errno of the first
+// failure (EIO when the failure set none).
+int write_then_close(std::FILE* out, const std::function<bool(std::FILE*)>& write);
+
+}  // namespace platform
