@@ -1,5 +1,5 @@
 // Putting an export in its place on Windows: a temporary file beside the target, which then
-// takes its place with MoveFileExW.
+// takes its place with MoveFileExW; the program's own output through its descriptor.
 #include "platform/export_place.h"
 
 #include <fcntl.h>
@@ -23,6 +23,31 @@ constexpr std::size_t longest_name = 255;
 int write_directly(const std::wstring& name, const std::function<bool(std::FILE*)>& write) {
     std::FILE* out = _wfopen(name.c_str(), L"wb");
     if (!out) return errno;
+    return write_then_close(out, write);
+}
+
+// Standard output or error when the file is one of them, else nullptr.
+std::FILE* console_stream(const identity& file) {
+    identity console;
+    if (identity_of(GetStdHandle(STD_OUTPUT_HANDLE), console) && console == file) return stdout;
+    if (identity_of(GetStdHandle(STD_ERROR_HANDLE), console) && console == file) return stderr;
+    return nullptr;
+}
+
+// A copy of the descriptor shares its place in the file and its way of writing (appending or
+// not) with the one the shell opened. The copy is in binary mode, as every export is, while
+// the console stays in text mode; only the copy is closed.
+int write_through(std::FILE* console, const std::function<bool(std::FILE*)>& write) {
+    if (std::fflush(console) != 0) return errno;
+    const int fd = _dup(_fileno(console));
+    if (fd < 0) return errno;
+    _setmode(fd, _O_BINARY);
+    std::FILE* out = _fdopen(fd, "wb");
+    if (!out) {
+        const int error = errno;
+        _close(fd);
+        return error;
+    }
     return write_then_close(out, write);
 }
 
@@ -113,6 +138,9 @@ int put_in_place(const std::string& path, const std::function<bool(std::FILE*)>&
     const DWORD attributes = GetFileAttributesW(any_length(target).c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND) return errno_of(GetLastError());
+    identity who;
+    if (exists && identity_of(target, who))
+        if (std::FILE* console = console_stream(who)) return write_through(console, write);
     if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
     if (target.back() == L'\\') return EISDIR;  // a folder yet to be made
     // Replacing could do away with a file its owner made read-only; writing it would fail.

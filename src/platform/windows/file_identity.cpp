@@ -2,35 +2,13 @@
 // full long path, compared as Windows compares names, without regard to case.
 #include "platform/file_identity.h"
 
+#include <cerrno>
+
 #include "wide_path.h"
 
 namespace platform {
 
 namespace {
-
-// What tells an existing file from every other: its volume's serial number and its index
-// on that volume.
-struct identity {
-    DWORD volume = 0;
-    DWORD index_high = 0;
-    DWORD index_low = 0;
-};
-
-// The identity of an existing file on a disk; false for a name that opens no such file.
-bool identity_of(const std::wstring& full, identity& id) {
-    // No access is asked for: opening only to ask who the file is. Folders need the flag.
-    const HANDLE file = CreateFileW(any_length(full).c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool known =
-        GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info);
-    CloseHandle(file);
-    if (!known) return false;
-    id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-    return true;
-}
 
 // The long form of a full path: every 8.3 short name in the part that exists is replaced
 // by its long name, and the part yet to be made is kept as it is.
@@ -58,14 +36,21 @@ bool same_name(const std::wstring& a, const std::wstring& b) {
 
 }  // namespace
 
+int resolution_error(const std::string& path) {
+    const std::wstring full = full_path(wide(path));
+    if (full.empty()) return path.empty() ? ENOENT : EINVAL;
+    if (is_device(full)) return 0;
+    if (GetFileAttributesW(any_length(full).c_str()) != INVALID_FILE_ATTRIBUTES) return 0;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? 0 : errno_of(error);  // its folder exists
+}
+
 bool same_file(const std::string& a, const std::string& b) {
     const std::wstring full_a = full_path(wide(a));
     const std::wstring full_b = full_path(wide(b));
     if (full_a.empty() || full_b.empty()) return false;
     identity id_a, id_b;
-    if (identity_of(full_a, id_a) && identity_of(full_b, id_b))
-        return id_a.volume == id_b.volume && id_a.index_high == id_b.index_high &&
-               id_a.index_low == id_b.index_low;
+    if (identity_of(full_a, id_a) && identity_of(full_b, id_b)) return id_a == id_b;
     return same_name(without_prefix(long_form(full_a)), without_prefix(long_form(full_b)));
 }
 
