@@ -111,7 +111,6 @@ class fifo_writer {
     std::thread writer_;
 };
 
-
 // A chain of folders deeper than PATH_MAX in a folder, made and removed one level at a time,
 // as no path to its bottom can be used whole.
 class deep_folder {

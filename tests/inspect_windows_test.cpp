@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -102,6 +103,53 @@ TEST(inspect_windows_test, text_exports_are_written_in_binary_mode) {
         const std::string text = text_of(dir.path() / name);
         EXPECT_NE(text.find('\n'), std::string::npos) << name;
         EXPECT_EQ(text.find('\r'), std::string::npos) << name << " holds a carriage return";
+    }
+}
+
+// An export to the inspector's own standard output or error, when the shell sent it to a file,
+// goes through it: after the report, appending where the shell appends, in binary mode while
+// the report keeps its CR LF. cmd.exe does the redirecting, as a user's would.
+TEST(inspect_windows_test, exports_to_the_inspectors_own_output_go_through_it) {
+    const char* const shell = std::getenv("COMSPEC");
+    if (!shell) GTEST_SKIP() << "COMSPEC names no cmd.exe here";
+    temp_folder dir;
+    write_bytes(dir.path() / "plasma.dat", valid_bytes());
+    ASSERT_EQ(run_inspector(dir.path(), {"--gpl", "palette.gpl", "plasma.dat"}).status, 0);
+    const std::string palette = text_of(dir.path() / "palette.gpl");
+    const std::string report = run_inspector(dir.path(), {"plasma.dat"}).out;
+    const std::string inspector = fs::absolute(YUXPLASM_INSPECT_BIN).make_preferred().string();
+    const struct {
+        const char* redirect;
+        bool appends;    // the shell opened log to append, after what it held
+        bool to_output;  // standard output went to log, so the report is there too
+    } cases[] = {{">>log", true, true}, {">log", false, true}, {"2>>log", true, false}};
+    for (const auto& c : cases) {
+        write_text(dir.path() / "log", "previous\n");
+        const outcome r = run_program(shell, dir.path(),
+                                      {"/c", inspector + " --gpl log plasma.dat " + c.redirect});
+        EXPECT_EQ(r.status, 0) << c.redirect << ": " << r.err;
+        std::string with_crlf;
+        for (const char k : report)
+            with_crlf += k == '\n' ? std::string("\r\n") : std::string(1, k);
+        const std::string expected =
+            std::string(c.appends ? "previous\n" : "") + (c.to_output ? with_crlf : "") + palette;
+        EXPECT_EQ(text_of(dir.path() / "log"), expected) << c.redirect;
+        EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"plasma.dat", "palette.gpl", "log"}))
+            << c.redirect;
+    }
+}
+
+// Every name a file may have can be exported to: at the longest, 255 characters, the
+// temporary file takes a shorter name of its own.
+TEST(inspect_windows_test, exports_to_names_of_every_legal_length) {
+    temp_folder dir;
+    write_bytes(dir.path() / "plasma.dat", valid_bytes());
+    for (const std::size_t length : {247, 248, 254, 255}) {
+        const std::string name(length, 'n');
+        const outcome r = run_inspector(dir.path(), {"--png", name, "plasma.dat"});
+        EXPECT_EQ(r.status, 0) << length << ": " << r.err;
+        EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"plasma.dat", name})) << length;
+        fs::remove(dir.path() / name);
     }
 }
 
