@@ -10,4 +10,7 @@ namespace platform {
 // failure (EIO when the failure set none).
 int write_then_close(std::FILE* out, const std::function<bool(std::FILE*)>& write);
 
+// The same through a binary stream of its own over a descriptor, which it then closes.
+int write_to_descriptor(int fd, const std::function<bool(std::FILE*)>& write);
+
 }  // namespace platform

@@ -24,4 +24,14 @@ int write_then_close(std::FILE* out, const std::function<bool(std::FILE*)>& writ
     return error != 0 ? error : EIO;
 }
 
+int write_to_descriptor(int fd, const std::function<bool(std::FILE*)>& write) {
+    std::FILE* out = stream_of(fd, "wb");
+    if (!out) {
+        const int error = errno;
+        close_descriptor(fd);
+        return error;
+    }
+    return write_then_close(out, write);
+}
+
 }  // namespace platform

@@ -10,35 +10,13 @@
 #include <cstdio>
 
 #include "landing.h"
+#include "platform/export_stream.h"
 #include "platform/file_io.h"
 #include "temporary_file.h"
 
 namespace platform {
 
 namespace {
-
-// Writes the export and closes the stream; 0, or the errno of the first failure.
-int write_and_close(std::FILE* out, const std::function<bool(std::FILE*)>& write) {
-    errno = 0;
-    const bool written = write(out);
-    const int write_error = errno;
-    errno = 0;
-    const bool closed = close_written(out);
-    if (written && closed) return 0;
-    const int error = !written ? write_error : errno;
-    return error != 0 ? error : EIO;
-}
-
-// Writes to a descriptor through a stream of its own, then closes that stream.
-int write_to_descriptor(int fd, const std::function<bool(std::FILE*)>& write) {
-    std::FILE* out = fdopen(fd, "wb");
-    if (!out) {
-        const int error = errno;
-        close(fd);
-        return error;
-    }
-    return write_and_close(out, write);
-}
 
 int write_directly(const std::string& path, const std::function<bool(std::FILE*)>& write) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

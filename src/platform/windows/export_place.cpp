@@ -42,13 +42,7 @@ int write_through(std::FILE* console, const std::function<bool(std::FILE*)>& wri
     const int fd = _dup(_fileno(console));
     if (fd < 0) return errno;
     _setmode(fd, _O_BINARY);
-    std::FILE* out = _fdopen(fd, "wb");
-    if (!out) {
-        const int error = errno;
-        _close(fd);
-        return error;
-    }
-    return write_then_close(out, write);
+    return write_to_descriptor(fd, write);
 }
 
 // Sets whether the file of an open handle goes when its last handle is closed.
@@ -99,13 +93,7 @@ int write_temporary(HANDLE file, const std::wstring& temporary,
         CloseHandle(file);
         return EMFILE;
     }
-    std::FILE* out = _fdopen(fd, "wb");
-    if (!out) {
-        const int error = errno;
-        _close(fd);
-        return error;
-    }
-    const int error = write_then_close(out, [&write, file](std::FILE* stream) {
+    const int error = write_to_descriptor(fd, [&write, file](std::FILE* stream) {
         if (!write(stream) || std::fflush(stream) != 0) return false;
         if (delete_on_close(file, false)) return true;
         errno = errno_of(GetLastError());
