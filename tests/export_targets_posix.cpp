@@ -14,9 +14,8 @@ std::vector<std::vector<std::string>> platform_collisions(const fs::path& dir) {
     fs::create_symlink("sub", dir / "sub_link");
     fs::create_symlink("../up.png", dir / "sub" / "up_link.png");
     const std::string null = device_node(dir, "null");
-    return {
+    std::vector<std::vector<std::string>> rows = {
         {"--c-header", "soft.h", "--png", "old.h"},
-        {"--png", null, "--gpl", null},
         // A link that points nowhere yet lands on the file it would make, through any number
         // of links and folders.
         {"--png", "new.png", "--gpl", "dangling.png"},
@@ -28,6 +27,8 @@ std::vector<std::vector<std::string>> platform_collisions(const fs::path& dir) {
         {"--gpl", "/dev/stdout", "--png", "/proc/self/fd/1"},
         {"--gpl", "/dev/stderr", "--png", "/dev/fd/2"},
     };
+    if (!null.empty()) rows.push_back({"--png", null, "--gpl", null});
+    return rows;
 }
 
 std::vector<refused_target> platform_refusals(const fs::path& dir, const std::string& usage) {

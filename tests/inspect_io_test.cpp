@@ -258,23 +258,26 @@ TEST(inspect_io_test, size_is_that_of_what_was_read) {
 
 // Like GNU tools, the inspector reports output it could not write, whatever the output.
 TEST(inspect_io_test, output_that_cannot_be_written_is_a_write_error) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "/dev/full is not available here";
+    const temp_folder devices;
+    const std::string full = device_node(devices.path(), "full");
+    if (access(full.c_str(), W_OK) != 0) GTEST_SKIP() << "no writable full device can be made here";
     temp_folder dir;
     write_bytes(dir.path() / datafile::name, valid_bytes());
+    const std::string to_full = ">" + full;
     const struct {
-        const char* redirect;
+        std::string redirect;
         std::vector<std::string> args;
         const char* reason;
     } cases[] = {
-        {">/dev/full", {}, "No space left on device"},
-        {">/dev/full", {"--help"}, "No space left on device"},
-        {">/dev/full", {"--version"}, "No space left on device"},
+        {to_full, {}, "No space left on device"},
+        {to_full, {"--help"}, "No space left on device"},
+        {to_full, {"--version"}, "No space left on device"},
         {">&-", {}, "Bad file descriptor"},
         {">&-", {"--help"}, "Bad file descriptor"},
         {">&-", {"--version"}, "Bad file descriptor"},
     };
     for (const auto& c : cases) {
-        const std::string what = std::string(c.redirect) + (c.args.empty() ? "" : " " + c.args[0]);
+        const std::string what = c.redirect + (c.args.empty() ? "" : " " + c.args[0]);
         const outcome r = run_inspector_redirected(dir.path(), c.redirect, c.args);
         EXPECT_EQ(r.status, 2) << what;
         EXPECT_EQ(r.err, std::string("yuxplasm-inspect: write error: ") + c.reason + "\n") << what;
@@ -490,6 +493,7 @@ TEST(inspect_io_test, export_whose_close_fails_is_reported) {
     write_bytes(dir.path() / "plasma.dat", valid_bytes());
     const temp_folder devices;
     const std::string null = device_node(devices.path(), "null");
+    if (null.empty()) GTEST_SKIP() << "no device node of its own can be made here";
     const outcome r = run_with_failing_close(strace, YUXPLASM_INSPECT_BIN, dir.path(), null,
                                              {"--gpl", null, "plasma.dat"});
     if (r.status != 2 && r.err.rfind("strace: ", 0) == 0)
@@ -538,9 +542,11 @@ TEST(inspect_io_test, exports_to_a_device_or_a_fifo_are_written_directly) {
         EXPECT_TRUE(fs::is_character_file(full));
     }
     const std::string null = device_node(devices.path(), "null");
-    const outcome r = run_inspector(d, {"--png", null, "plasma.dat"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(fs::is_character_file(null));
+    if (!null.empty()) {
+        const outcome r = run_inspector(d, {"--png", null, "plasma.dat"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(fs::is_character_file(null));
+    }
     EXPECT_EQ(names_in(d), (std::set<std::string>{"plasma.dat", "palette.fifo", "palette.gpl"}));
 }
 

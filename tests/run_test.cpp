@@ -286,7 +286,8 @@ TEST_F(run_test, symbolic_link_to_a_device_is_written_through_and_failed_writes_
     for (const auto& c : cases) {
         const temp_folder devices, run_dir;
         const std::string device = device_node(devices.path(), c.device);
-        if (access(device.c_str(), W_OK) != 0) GTEST_SKIP() << device << " is not available here";
+        if (access(device.c_str(), W_OK) != 0)
+            GTEST_SKIP() << "no writable " << c.device << " device of its own can be made here";
         fs::create_symlink(device, run_dir.path() / datafile::name);
 
         const outcome run = run_generator(run_dir.path());

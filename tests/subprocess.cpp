@@ -217,12 +217,13 @@ std::string device_node(const fs::path& dir, const std::string& name) {
     if (geteuid() != 0 || stat(system_node.c_str(), &info) != 0 || !S_ISCHR(info.st_mode))
         return system_node;
     const std::string own = (dir / name).string();
-    if (mknod(own.c_str(), S_IFCHR | 0666, info.st_rdev) != 0) return system_node;
+    // Root never gets the system's own node: a fault could replace it.
+    if (mknod(own.c_str(), S_IFCHR | 0666, info.st_rdev) != 0) return "";
     // A file system mounted without devices keeps the node from opening.
     const int fd = open(own.c_str(), O_WRONLY);
     if (fd < 0) {
         unlink(own.c_str());
-        return system_node;
+        return "";
     }
     close(fd);
     return own;

@@ -15,7 +15,8 @@
 
 // The path of a character device that behaves as /dev/<name> ("full", "null"), for a test
 // to write to. Root, who could replace a file in /dev, gets a node of its own in dir, so that
-// a fault that replaced the target would only replace that; anyone else gets /dev/<name>.
+// a fault that replaced the target would only replace that, or "" where none can be made
+// (a folder on a file system mounted without devices); anyone else gets /dev/<name>.
 std::string device_node(const std::filesystem::path& dir, const std::string& name);
 
 // The same with standard output on a raw pseudo-terminal; false when there is none here.
