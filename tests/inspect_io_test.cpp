@@ -432,6 +432,8 @@ TEST(inspect_io_test, exports_have_the_permission_bits_a_plain_write_would_give)
     } cases[] = {
         {"022", -1, 0644}, {"077", -1, 0600}, {"000", -1, 0666}, {"027", -1, 0640},
         {"022", 0600, 0600}, {"077", 0664, 0664}, {"022", 0751, 0751}, {"000", 0604, 0604},
+        // An export keeps only read, write and execute: never set-user-ID, set-group-ID or sticky.
+        {"022", 04755, 0755}, {"022", 02755, 0755}, {"022", 01755, 0755},
     };
     for (const auto& c : cases) {
         const std::string what = std::string("umask ") + c.umask + ", existing " +
@@ -702,13 +704,18 @@ TEST(inspect_io_test, report_is_sound_for_any_file_time) {
         std::int64_t time;
         std::string line;               // a line or part of one the report must hold
         const char* latest_generation;  // the latest date "likely generated at" may give
+        bool dated;                     // whether the report must give that date
     } cases[] = {
-        {std::numeric_limits<std::int64_t>::max(), out_of_range("9223372036854775807"), nullptr},
-        {std::numeric_limits<std::int64_t>::min(), out_of_range("-9223372036854775808"), nullptr},
-        {253402300800, out_of_range("253402300800"), nullptr},
-        {1000, "at or before the file's time 1970-01-01T00:16:40Z)\n", "1970-01-01T00:16:40Z"},
+        {std::numeric_limits<std::int64_t>::max(), out_of_range("9223372036854775807"), nullptr,
+         false},
+        {std::numeric_limits<std::int64_t>::min(), out_of_range("-9223372036854775808"), nullptr,
+         false},
+        {253402300800, out_of_range("253402300800"), nullptr, false},
+        {1000, "at or before the file's time 1970-01-01T00:16:40Z)\n", "1970-01-01T00:16:40Z",
+         true},
+        // The seed's latest second lies before the year 0000 unless it is this very one.
         {-62167219200, "at or before the file's time 0000-01-01T00:00:00Z)\n",
-         "0000-01-01T00:00:00Z"},
+         "0000-01-01T00:00:00Z", false},
     };
     for (const auto& c : cases) {
         const timespec both[2] = {{static_cast<std::time_t>(c.time), 0},
@@ -719,6 +726,9 @@ TEST(inspect_io_test, report_is_sound_for_any_file_time) {
         EXPECT_TRUE(contains(r.out, c.line)) << c.time << ":\n" << r.out;
         const std::string at = "likely generated at ";
         const std::size_t start = r.out.find(at);
+        if (c.dated) {
+            EXPECT_NE(start, std::string::npos) << c.time << ":\n" << r.out;
+        }
         if (c.latest_generation && start != std::string::npos) {
             EXPECT_LE(r.out.substr(start + at.size(), 20), c.latest_generation) << r.out;
         }

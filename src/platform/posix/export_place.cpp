@@ -40,15 +40,17 @@ int write_through(std::FILE* console, const std::function<bool(std::FILE*)>& wri
 }
 
 // Writes a new file under a temporary name in the landing's folder and renames it over the
-// landing's name. An existing file keeps its permissions; a new one gets open(2)'s 0666
-// under the umask.
+// landing's name. An existing file keeps its read, write and execute bits; a new one gets
+// open(2)'s 0666 under the umask.
 int replace(const std::string& path, const landing& place,
             const std::function<bool(std::FILE*)>& write) {
     const int fd = make_temporary(place.folder, place.name, place.exists ? 0600 : 0666);
     // A writable file in a folder that takes no new names can still be written over.
     if (fd < 0 && errno == EACCES && place.exists) return write_directly(path, write);
     if (fd < 0) return errno;
-    if (place.exists) fchmod(fd, place.info.st_mode & 07777);
+    // Only read, write and execute: writing a file takes set-user-ID and set-group-ID away,
+    // and the sticky bit means nothing on a file.
+    if (place.exists) fchmod(fd, place.info.st_mode & 0777);
     const int error = write_to_descriptor(fd, write);
     if (error != 0) {
         discard_temporary();

@@ -60,8 +60,9 @@ std::wstring temporary_name(const std::wstring& target, unsigned attempt) {
     const std::size_t folder_end = target.find_last_of(L'\\') + 1;
     const std::wstring name = target.substr(folder_end);
     wchar_t suffix[8];
-    std::swprintf(suffix, 8, L".%06x",
-                  (GetCurrentProcessId() * 2654435761u + GetTickCount() + attempt) & 0xFFFFFFu);
+    const auto mixed = static_cast<unsigned>(
+        (GetCurrentProcessId() * 2654435761u + GetTickCount() + attempt) & 0xFFFFFFu);
+    std::swprintf(suffix, 8, L".%06x", mixed);
     const bool fits = 1 + name.size() + 7 <= longest_name;
     return target.substr(0, folder_end) + L"." + (fits ? name : L"yuxplasm") + suffix;
 }
@@ -76,8 +77,13 @@ HANDLE create_temporary(const std::wstring& target, std::wstring& temporary) {
                                         FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
-            delete_on_close(file, true);
-            return file;
+            if (delete_on_close(file, true)) return file;
+            // Without the mark a killed run would leave the file: use none.
+            const DWORD error = GetLastError();
+            CloseHandle(file);
+            DeleteFileW(any_length(temporary).c_str());
+            SetLastError(error);
+            return INVALID_HANDLE_VALUE;
         }
         if (GetLastError() != ERROR_FILE_EXISTS) break;
     }
@@ -139,7 +145,8 @@ int put_in_place(const std::string& path, const std::function<bool(std::FILE*)>&
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD failure = GetLastError();
         // A writable file in a folder that takes no new names can still be written over.
-        if (failure == ERROR_ACCESS_DENIED && exists) return write_directly(name, write);
+        if (failure == ERROR_ACCESS_DENIED && exists)
+            return write_directly(any_length(target), write);
         return errno_of(failure);
     }
     if (const int error = write_temporary(file, temporary, write)) return error;
