@@ -11,12 +11,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-const std::vector<unsigned char>& valid_bytes() { return generator_output().bytes; }
-
-}  // namespace
-
 TEST(inspect_export_test, double_dash_ends_the_options) {
     temp_folder dir;
     write_bytes(dir.path() / "-plasma.dat", valid_bytes());

@@ -32,8 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<unsigned char>& valid_bytes() { return generator_output().bytes; }
-
 constexpr fs::perms readable_by_all =
     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
 

@@ -19,8 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<unsigned char>& valid_bytes() { return generator_output().bytes; }
-
 const char* const every_export[] = {"--png", "--gpl", "--c-header", "--asm", "--js"};
 
 // A file opened by the test as another program would: for reading, sharing nothing, so that

@@ -19,6 +19,9 @@ bool run_inspector_unprivileged(const std::filesystem::path& dir,
 // The data file of one run of the generator, made on first use and kept for the test program.
 const generated_file& generator_output();
 
+// The bytes of that file.
+inline const std::vector<unsigned char>& valid_bytes() { return generator_output().bytes; }
+
 // A second since 1970 as the report writes it, 2026-12-12T20:12:14Z, by the C library's
 // calendar rather than the inspector's own: an independent reference on purpose.
 std::string iso_utc(std::time_t t);
