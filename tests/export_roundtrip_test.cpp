@@ -192,7 +192,7 @@ bool read_png(const fs::path& path, png_picture& pic) {
 
 std::vector<int> rgb_of(const std::uint8_t* p) { return {p[0], p[1], p[2]}; }
 
-// The picture at the coordinates the README gives, the first and last row and column of
+// The picture at the coordinates the manual page gives, the first and last row and column of
 // every area and the black just outside them: palette strip x 0..1023, y 0..31; paths
 // x 0..639, y 40..239, two pixels a cell; random block x 656..911, y 40..167; black elsewhere.
 void expect_documented_layout(const png_picture& pic, const std::vector<unsigned char>& file) {
