@@ -13,8 +13,8 @@ const no_imports = {
 
 async function main() {
     const [ksy, language, out_dir] = process.argv.slice(2);
-    const spec = yaml.load(fs.readFileSync(ksy, "utf8"));
-    const files = await new KaitaiStructCompiler().compile(language, spec, no_imports, false);
+    const description = yaml.load(fs.readFileSync(ksy, "utf8"));
+    const files = await new KaitaiStructCompiler().compile(language, description, no_imports, false);
     fs.mkdirSync(out_dir, { recursive: true });
     for (const [name, text] of Object.entries(files)) {
         fs.writeFileSync(path.join(out_dir, name), text);
