@@ -60,10 +60,6 @@ TEST(reference_test, values_nearest_to_a_truncation) {
 }
 
 #ifdef YUXPLASM_BIN
-namespace {
-const char reference_digest[] = "49418b9ce461b511ceb3bccbac7975a7271fd3e8ab84199e4c71e90a112e2843";
-}  // namespace
-
 // The movement and palette sections of a real run's file.
 TEST(reference_test, fixed_sections_of_a_run_have_the_reference_digest) {
     temp_folder dir;
@@ -71,6 +67,6 @@ TEST(reference_test, fixed_sections_of_a_run_have_the_reference_digest) {
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const auto file = file_bytes(dir.path() / datafile::name);
     ASSERT_EQ(file.size(), datafile::file_size);
-    EXPECT_EQ(sha256_hex(file.data(), datafile::random_offset), reference_digest);
+    EXPECT_EQ(sha256_hex(file.data(), datafile::random_offset), YUXPLASM_FIXED_SECTIONS_SHA256);
 }
 #endif

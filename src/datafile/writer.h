@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "byte_output.h"
 #include "datafile/layout.h"
+#include "platform/byte_output.h"
 
 namespace datafile {
 
