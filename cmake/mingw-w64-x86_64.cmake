@@ -1,5 +1,6 @@
 # Cross-compiling for 64-bit Windows with Debian's MinGW-w64 (g++-mingw-w64-x86-64):
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+# or, with the tests, `cmake --preset windows`.
 # The programs are linked statically, so the .exe files need no MinGW DLLs beside them,
 # and ctest runs them under Wine.
 set(CMAKE_SYSTEM_NAME Windows)
