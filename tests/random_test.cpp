@@ -31,7 +31,7 @@ TEST(random_test, state_wraps_modulo_two_to_the_32) {
 
 TEST(random_test, seed_is_the_clock_modulo_65536) {
     struct {
-        std::time_t seconds;
+        std::int64_t seconds;
         std::uint16_t seed;
     } const cases[] = {
         {0, 0}, {1, 1}, {65535, 65535}, {65536, 0}, {65537, 1}, {1765000000, 1765000000 % 65536},

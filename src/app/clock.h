@@ -1,8 +1,9 @@
 // The clock reading of the random phase: the system clock, or SOURCE_DATE_EPOCH when set.
 #pragma once
 
-#include <ctime>
+#include <cstdint>
 #include <optional>
+#include <string>
 
 namespace app {
 
@@ -10,9 +11,13 @@ namespace app {
 constexpr const char* epoch_variable = "SOURCE_DATE_EPOCH";
 
 // The second a SOURCE_DATE_EPOCH text names: an optional '-' and one or more decimal digits,
-// within a 64-bit time_t. Nothing for any other text (spaces, '+', fractions, hex, trailing
+// within 64 bits. Nothing for any other text (spaces, '+', fractions, hex, trailing
 // characters, out of range).
-std::optional<std::time_t> parse_epoch(const char* text);
+std::optional<std::int64_t> parse_epoch(const char* text);
+
+// The line, line feed included, that refuses a SOURCE_DATE_EPOCH value parse_epoch cannot
+// read: it names the variable and the value. Empty for a value it reads.
+std::string epoch_refusal(const char* text);
 
 // Whether SOURCE_DATE_EPOCH is set, not empty and malformed; if so, one line on standard
 // error names the variable and its value.
@@ -20,6 +25,6 @@ bool refuse_malformed_epoch();
 
 // The second the random phase seeds from: SOURCE_DATE_EPOCH when it is set and not empty,
 // the current time otherwise.
-std::time_t clock_reading();
+std::int64_t clock_reading();
 
 }  // namespace app

@@ -99,11 +99,11 @@ bool is_valid(const findings& found) {
 
 // How far back the seed's second lies is (modified - seed) modulo 65536, worked out from
 // modified's own remainder so that no step can overflow, whatever the file's time.
-std::optional<std::time_t> likely_generation_time(std::time_t modified, std::uint16_t seed) {
+std::optional<std::int64_t> likely_generation_time(std::int64_t modified, std::uint16_t seed) {
     const long long remainder = static_cast<long long>(modified % 65536);  // -65535..65535
     const long long back = ((remainder - seed) % 65536 + 65536) % 65536;
-    if (modified < std::numeric_limits<std::time_t>::min() + back) return std::nullopt;
-    return modified - static_cast<std::time_t>(back);
+    if (modified < std::numeric_limits<std::int64_t>::min() + back) return std::nullopt;
+    return modified - static_cast<std::int64_t>(back);
 }
 
 }  // namespace inspect

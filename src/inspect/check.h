@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <optional>
 
 namespace inspect {
@@ -39,7 +38,7 @@ std::optional<std::uint16_t> find_seed(const unsigned char* data);
 
 // The latest second at or before modified whose low 16 bits are seed: when the clock was
 // most likely read for the random section. None when that second is earlier than any a
-// time_t holds.
-std::optional<std::time_t> likely_generation_time(std::time_t modified, std::uint16_t seed);
+// 64-bit count of seconds holds.
+std::optional<std::int64_t> likely_generation_time(std::int64_t modified, std::uint16_t seed);
 
 }  // namespace inspect

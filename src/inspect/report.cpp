@@ -20,13 +20,13 @@ std::string describe(const char* section, const char* items, std::size_t total, 
 constexpr long long first_dated = -62167219200;  // 0000-01-01T00:00:00Z
 constexpr long long last_dated = 253402300799;   // 9999-12-31T23:59:59Z
 
-std::string describe_generation(std::time_t modified, std::uint16_t seed) {
+std::string describe_generation(std::int64_t modified, std::uint16_t seed) {
     if (!has_date(modified))
         return "likely generated: not told, for the file's time (" + iso_utc(modified) +
                ") is out of the range this report prints, the years 0000 to 9999\n";
     const std::string basis = " (the latest second with that seed, at or before the file's time " +
                               iso_utc(modified) + ")\n";
-    const std::optional<std::time_t> likely = likely_generation_time(modified, seed);
+    const std::optional<std::int64_t> likely = likely_generation_time(modified, seed);
     if (!likely || !has_date(*likely))
         return "likely generated before 0000-01-01T00:00:00Z, out of the range this report "
                "prints" +
@@ -37,8 +37,8 @@ std::string describe_generation(std::time_t modified, std::uint16_t seed) {
 // The command that writes the file (or its random block) again. Any second with the seed's
 // low 16 bits writes the same random block: the likely second, or the seed itself where
 // there is none.
-std::string describe_again(const findings& found, std::optional<std::time_t> modified) {
-    const std::optional<std::time_t> likely =
+std::string describe_again(const findings& found, std::optional<std::int64_t> modified) {
+    const std::optional<std::int64_t> likely =
         modified ? likely_generation_time(*modified, *found.seed) : std::nullopt;
     const char* why = "";
     if (!modified)
@@ -54,7 +54,7 @@ std::string describe_again(const findings& found, std::optional<std::time_t> mod
                   static_cast<long long>(likely ? *likely : *found.seed), why);
 }
 
-std::string describe_random(const findings& found, std::optional<std::time_t> modified) {
+std::string describe_random(const findings& found, std::optional<std::int64_t> modified) {
     if (found.random_too_large > 0)
         return format("random section: %zu of %zu values above %u; first: value %zu is %u\n",
                       found.random_too_large, datafile::random_values, datafile::max_random_value,
@@ -69,11 +69,11 @@ std::string describe_random(const findings& found, std::optional<std::time_t> mo
 
 }  // namespace
 
-bool has_date(std::time_t t) { return t >= first_dated && t <= last_dated; }
+bool has_date(std::int64_t t) { return t >= first_dated && t <= last_dated; }
 
 // Days since 1970-01-01 become a date of the proleptic Gregorian calendar by counting in
 // 400-year eras of 146097 days, each starting on 1 March so that the leap day ends a year.
-std::string iso_utc(std::time_t t) {
+std::string iso_utc(std::int64_t t) {
     const long long seconds = t;
     if (!has_date(t)) return format("%lld seconds from 1970", seconds);
     const bool before_midnight = seconds % 86400 < 0;  // in a day that began before 1970
@@ -95,7 +95,7 @@ std::string iso_utc(std::time_t t) {
 }
 
 std::string report(const std::string& name, std::optional<std::uintmax_t> file_size,
-                   const findings& found, std::optional<std::time_t> modified) {
+                   const findings& found, std::optional<std::int64_t> modified) {
     std::string text = name + ": ";
     if (!found.size_ok) {
         text += file_size ? format("%ju bytes", *file_size)

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 #include <optional>
 #include <string>
 
@@ -14,13 +13,13 @@ namespace inspect {
 // file whose size cannot be told, such as a device), the findings, and the file's
 // modification time when it is known.
 std::string report(const std::string& name, std::optional<std::uintmax_t> file_size,
-                   const findings& found, std::optional<std::time_t> modified);
+                   const findings& found, std::optional<std::int64_t> modified);
 
 // Whether the report writes a second since 1970 as a date: one in the years 0000 to 9999.
-bool has_date(std::time_t t);
+bool has_date(std::int64_t t);
 
 // A second since 1970 as an ISO 8601 UTC time, such as 2026-12-12T20:12:14Z; outside the
 // years 0000 to 9999, the plain count, such as "-62167219201 seconds from 1970".
-std::string iso_utc(std::time_t t);
+std::string iso_utc(std::int64_t t);
 
 }  // namespace inspect

@@ -3,7 +3,7 @@
 
 namespace tables {
 
-std::uint16_t clock_seed(std::time_t seconds) {
+std::uint16_t clock_seed(std::int64_t seconds) {
     return static_cast<std::uint16_t>(static_cast<std::uint64_t>(seconds) & 0xFFFFu);
 }
 

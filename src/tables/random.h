@@ -2,12 +2,11 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 
 namespace tables {
 
 // The seed for a clock reading in seconds since 1970: its low 16 bits.
-std::uint16_t clock_seed(std::time_t seconds);
+std::uint16_t clock_seed(std::int64_t seconds);
 
 // Draws the next value, 0..32767, and advances the generator state. A fresh state is
 // the seed itself.
