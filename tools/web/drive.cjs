@@ -54,7 +54,7 @@ function sameBytes(step, expected, found) {
 
 // The page's folder over HTTP on 127.0.0.1, at a port the system picks.
 function serve() {
-  const types = { ".html": "text/html", ".js": "text/javascript" };
+  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
   const server = http.createServer((request, response) => {
     const name = path.basename(new URL(request.url, "http://127.0.0.1").pathname) || "index.html";
     fs.readFile(path.join(pageDir, name), (error, body) => {
