@@ -6,9 +6,11 @@ const verdicts = ["is not a data file", "is a damaged data file", "is a valid da
 const element = (id) => document.getElementById(id);
 const urls = {};  // the object URL each link or picture shows now
 
-function say(text, isError) {
+// Shows a line in the status; a busy one is followed by another when the work is done.
+function say(text, isError, busy = false) {
   element("status").textContent = text;
   element("status").className = isError ? "error" : "";
+  element("status").setAttribute("aria-busy", busy ? "true" : "false");
 }
 
 // Points a link or picture at new bytes, letting the old ones go.
@@ -40,7 +42,7 @@ function start(yux) {
   }
 
   async function inspectFile(file) {
-    say("Reading " + file.name + "…", false);
+    say("Reading " + file.name + "…", false, true);
     let head;
     try {
       // Only as much as tells a data file: a huge file is never read whole.

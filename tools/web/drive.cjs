@@ -2,8 +2,9 @@
 // makes with what the native programs make: the data file, the reports, every export.
 //
 // node drive.cjs PAGE_DIR NATIVE_BUILD CASES_DIR OUT_DIR
-// CASES_DIR holds the files to inspect, FRESH.DAT (a valid data file) among them. Prints one
-// line per check passed; on the first failure, one line "STEP: REASON" on stderr, status 1.
+// CASES_DIR holds the files to inspect, FRESH.DAT (a valid data file) among them. The page's
+// files for the pinned seed times are left in OUT_DIR as page-SECONDS.dat. Prints one line per
+// check passed; on the first failure, one line "STEP: REASON" on stderr, status 1.
 "use strict";
 
 const fs = require("fs");
@@ -118,7 +119,10 @@ async function statusAfter(page, step, action) {
   await page.$eval("#status", (e) => { e.textContent = ""; });
   await action();
   try {
-    await page.waitForFunction(() => document.getElementById("status").textContent !== "", { timeout: stepLimit });
+    await page.waitForFunction(() => {
+      const status = document.getElementById("status");
+      return status.textContent !== "" && status.getAttribute("aria-busy") !== "true";
+    }, { timeout: stepLimit });
   } catch (error) {
     fail(step, "the page said nothing within " + stepLimit + " ms (status before: " + before + ")");
   }
@@ -151,6 +155,7 @@ async function checkGenerate(page, how) {
     if (!run.status.includes("valid data file")) fail(step, "the page says: " + run.status);
     const bytes = await bytesAt(page, "#download-data", "href");
     sameBytes(step, nativeFile(seedTime), bytes);
+    fs.writeFileSync(path.join(outDir, "page-" + seedTime + ".dat"), bytes);
     if (await attribute(page, "#download-data", "download") !== "YUXSPLASM.DAT") fail(step, "the download is not named YUXSPLASM.DAT");
     await checkGeneratedReport(page, step, bytes, run);
     console.log("ok " + step + ": the native bytes, in " + run.took + " ms (" + run.status + ")");
