@@ -1,10 +1,13 @@
-# Shared by the tools and .ci/run: sourced after setting `tool` to the name their FAIL lines
-# carry, it gives the prologue, a work folder, failure reports, package installs, time
-# limits, the data file's layout and the checks of a run's data file.
+# The check library of the tools and .ci/run: sourced after setting `tool` to the name their
+# lines carry, it gives the prologue, a work folder, the checks' ok and FAIL lines with a
+# count and a summary, the project's version, package installs, time limits, builds, runs
+# of a program, the data file's layout and the checks of a run's data file.
 #
-# Every failure prints one line, `FAIL <tool>: <step>: <reason>`, and exits with status 1;
-# a command that fails where no check expects it gets that line too, naming the command.
-# The work folder is removed on success and kept on failure, for its logs.
+# `check STEP COMMAND...` runs one check and prints `ok N - STEP: what it saw`; when every
+# check has passed, the script ends with `<tool>: N passed, 0 failed`. Every failure prints
+# one line, `FAIL <tool>: <step>: <reason>`, and exits with status 1; a command that fails
+# where no check expects it gets that line too, naming the command. The work folder is
+# removed on success and kept on failure, for its logs.
 # shellcheck shell=bash disable=SC2034,SC2154 # the variables go both ways
 set -eEuo pipefail
 shopt -s inherit_errexit
@@ -27,7 +30,11 @@ reference_digest=49418b9ce461b511ceb3bccbac7975a7271fd3e8ab84199e4c71e90a112e284
 native_limit=120
 emulated_limit=300   # under qemu, Wine or valgrind
 all_tests_limit=1800 # for a whole ctest run under Wine or qemu (ctest limits each test too)
-long_limit=600       # for a build from scratch or a download
+long_limit=600       # for a download, or the README's commands
+build_limit=1800     # for configuring or building from scratch, on a busy machine
+
+checks=0  # the checks passed so far
+step=""   # the check that is running
 
 # FAIL lines go to the standard error the script started with, even from a command whose
 # output goes to a file.
@@ -46,27 +53,54 @@ fail() {
     exit 1
 }
 
-# at_exit: a script's own clean-up, if it defines `cleanup`; then the work folder goes,
-# unless the script failed and left something in it to look into.
+# at_exit: a script's own clean-up, if it defines `cleanup`, and the summary of a script
+# whose checks passed; then the work folder goes, unless the script failed and left something in it
+# to look into.
 at_exit() {
     local status=$?
     if declare -F cleanup >/dev/null; then cleanup; fi
+    [ "$status" -ne 0 ] || [ "$checks" -eq 0 ] || echo "$tool: $checks passed, 0 failed"
     if [ "$status" -eq 0 ] || [ -z "$(find "$work" -mindepth 1 -maxdepth 1 ! -name failed -print -quit)" ]; then
         rm -rf "$work"
     fi
 }
 trap at_exit EXIT
 
-# on_error STATUS LINE FILE COMMAND: any command that fails where nothing checks it.
+# on_error STATUS LINE FILE COMMAND: any command that fails where nothing checks it, named
+# with the check that ran it.
 on_error() {
     local where="line $2"
     [ "$3" = "$0" ] || where="$where of ${3##*/}"
-    fail "$where" "\"$4\" exited with status $1"
+    fail "${step:-$where}" "${step:+$where: }\"$4\" exited with status $1"
 }
 trap 'on_error $? $LINENO "${BASH_SOURCE[0]}" "$BASH_COMMAND"' ERR
 
+# check STEP COMMAND [ARG...]: runs one check, COMMAND in this shell (what it sets stays
+# set) with $step set to STEP. A failure ends the script with its FAIL line, through
+# `fail "$step" REASON` or any command failing unchecked; when COMMAND returns, the check's
+# line is printed: `ok N - STEP`, then what COMMAND gave to `note`.
+check() {
+    step=$1
+    notes=""
+    shift
+    "$@"
+    checks=$((checks + 1))
+    echo "ok $checks - $step${notes:+: $notes}"
+    step=""
+}
+
+# note TEXT: adds TEXT to the line of the check that is running.
+note() {
+    notes+=${notes:+, }$1
+}
+
 [[ "${YUXPLASM_TIME_LIMIT:-1}" =~ ^[1-9][0-9]*$ ]] \
     || fail "YUXPLASM_TIME_LIMIT" "'$YUXPLASM_TIME_LIMIT' is not a whole number of seconds above 0"
+
+# The project's version, set once in project() of CMakeLists.txt; the programs and the
+# packages carry it.
+version=$(sed -n 's/^project(yuxplasm VERSION \([0-9.]*\)[ )].*/\1/p' "$root/CMakeLists.txt")
+[ -n "$version" ] || fail setup "CMakeLists.txt has no project(yuxplasm VERSION ...)"
 
 # need_packages PACKAGE...: installs the Debian packages that are not installed yet.
 need_packages() {
@@ -118,13 +152,52 @@ run_limited() {
     return "$status"
 }
 
-# logged LIMIT STEP LOG COMMAND...: runs the command through run_limited, its output into
-# LOG; a status other than 0 fails STEP with the log's first error.
+# logged LIMIT STEP LOG COMMAND...: runs the command through run_limited, its output added
+# to LOG; a status other than 0 fails STEP with the log's first error.
 logged() {
     local limit=$1 step=$2 log=$3 status=0
     shift 3
-    run_limited "$limit" "$step" "$@" >"$log" 2>&1 || status=$?
+    run_limited "$limit" "$step" "$@" >>"$log" 2>&1 || status=$?
     [ "$status" -eq 0 ] || fail "$step" "${1##*/} exited with status $status: $(first_error "$log"), see $log"
+}
+
+# build STEP SOURCE DIR TARGETS [CMAKE_OPTION...]: configures DIR from SOURCE with the options
+# (`--preset NAME` for one of the project's own builds) and builds TARGETS, a list of
+# words (`all` for everything); the output goes to DIR.log, and a failure fails STEP.
+build() {
+    local step=$1 source=$2 dir=$3 targets=$4
+    shift 4
+    rm -f "$dir.log"
+    logged "$build_limit" "$step" "$dir.log" cmake -S "$source" -B "$dir" "$@"
+    # shellcheck disable=SC2086 # one word per target
+    logged "$build_limit" "$step" "$dir.log" cmake --build "$dir" --parallel "$(nproc)" --target $targets
+}
+
+# run NAME FOLDER COMMAND...: runs the command in FOLDER (made if missing), leaving in the
+# work folder its output in NAME.console and NAME.err, its exit status in NAME.status, and
+# the clock read before and after it in NAME.started and NAME.ended. A run that outlasts its
+# limit (the longer one under qemu, Wine or valgrind) is killed and fails the check.
+run() {
+    local name=$1 folder=$2 limit=$native_limit status=0
+    shift 2
+    case ${1##*/} in qemu-* | wine | valgrind) limit=$emulated_limit ;; esac
+    mkdir -p "$folder"
+    date +%s >"$work/$name.started"
+    (cd "$folder" && run_limited "$limit" "${step:-$name}" "$@") >"$work/$name.console" 2>"$work/$name.err" \
+        || status=$?
+    date +%s >"$work/$name.ended"
+    echo "$status" >"$work/$name.status"
+    # A time-out was reported in the subshell; the script ends here too.
+    [ ! -e "$YUXPLASM_FAIL_REPORTED" ] || exit 1
+}
+
+# exited NAME STATUS: fails the check unless the run NAME exited with STATUS; the reason
+# ends with the last line of its standard error.
+exited() {
+    local status
+    status=$(cat "$work/$1.status")
+    [ "$status" -eq "$2" ] \
+        || fail "$step" "the run exited with status $status, not $2$(tail -n 1 "$work/$1.err" | sed 's/^./: &/')"
 }
 
 # where_different A B [LENGTH]: where the files A and B (their first LENGTH bytes) first
