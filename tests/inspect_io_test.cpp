@@ -58,18 +58,19 @@ outcome run_inspector_redirected(const fs::path& dir, const std::string& redirec
     return run_program("/bin/sh", dir, shell);
 }
 
-// Reads a FIFO to its end on a thread of its own, while a program writes it. The test holds
-// the FIFO open for writing too, so that the reader never waits for a writer that does not
-// come; the FIFO ends when the test lets go of it.
+// Reads a FIFO to its end on a thread of its own, while a program writes it. Both ends are
+// opened here, before the thread starts: the test's own write end lets the read end open at
+// once, and keeps the FIFO from ending before the program has written. Once the test lets go
+// of it and the program is done, the reader sees the end, however the thread was scheduled.
 class fifo_reader {
    public:
-    explicit fifo_reader(const fs::path& path) : keeper_(open(path.c_str(), O_RDWR)) {
-        reader_ = std::thread([this, path] {
-            const int fd = open(path.c_str(), O_RDONLY);
+    explicit fifo_reader(const fs::path& path)
+        : keeper_(open(path.c_str(), O_RDWR | O_CLOEXEC)),
+          read_end_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        reader_ = std::thread([this] {
             char buf[4096];
-            for (ssize_t n; fd >= 0 && (n = read(fd, buf, sizeof buf)) > 0;)
+            for (ssize_t n; read_end_ >= 0 && (n = read(read_end_, buf, sizeof buf)) > 0;)
                 bytes_.insert(bytes_.end(), buf, buf + n);
-            if (fd >= 0) close(fd);
         });
     }
     // Everything written to the FIFO, once the program is done with it.
@@ -77,6 +78,8 @@ class fifo_reader {
         if (keeper_ >= 0) close(keeper_);
         keeper_ = -1;
         reader_.join();
+        if (read_end_ >= 0) close(read_end_);
+        read_end_ = -1;
         return bytes_;
     }
     ~fifo_reader() {
@@ -85,6 +88,7 @@ class fifo_reader {
 
    private:
     int keeper_;
+    int read_end_;
     std::vector<unsigned char> bytes_;
     std::thread reader_;
 };

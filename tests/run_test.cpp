@@ -243,7 +243,8 @@ TEST_F(run_test, malformed_source_date_epoch_is_refused_before_the_file_is_opene
     } cases[] = {{"abc", "abc"},    {" 1", " 1"},
                  {"+1", "+1"},      {"1.5", "1.5"},
                  {"0x10", "0x10"},  {"1700000000 ", "1700000000 "},
-                 {"1\n", "1\\x0A"}, {"9223372036854775808", "9223372036854775808"}};
+                 {"1\n", "1\\x0A"}, {"1\x7F", "1\\x7F"},
+                 {"9223372036854775808", "9223372036854775808"}};
     const std::vector<unsigned char> old(100, 0xAA);
     for (const auto& c : cases) {
         write_bytes(datafile, old);
@@ -256,6 +257,68 @@ TEST_F(run_test, malformed_source_date_epoch_is_refused_before_the_file_is_opene
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_EQ(run.err.back(), '\n') << run.err;
         EXPECT_EQ(file_bytes(datafile), old) << c.value;
+    }
+}
+
+// The console and the data file never share a file, by whatever name the shell reaches it:
+// the run prints one line on standard error, writes nothing and ends with 255. What the
+// shell's ">" emptied stays empty; with ">>" the file stays byte for byte.
+TEST_F(run_test, console_sent_into_the_data_file_is_refused) {
+    const std::vector<unsigned char> old(100, 0xAA);
+    const struct {
+        const char* redirect;
+        bool linked;     // whether the data file is a link to /dev/stdout
+        bool truncated;  // whether the shell empties the file before the run starts
+    } cases[] = {
+        {"> YUXSPLASM.DAT", false, true},
+        {">> YUXSPLASM.DAT", false, false},
+        {"> out.bin", true, true},
+        {">> out.bin", true, false},
+        {"", true, false},  // the console is the test's pipe
+    };
+    for (const auto& c : cases) {
+        temp_folder run_dir;
+        const fs::path d = run_dir.path();
+        const fs::path kept = c.linked ? d / "out.bin" : d / datafile::name;
+        write_bytes(kept, old);
+        if (c.linked) fs::create_symlink("/dev/stdout", d / datafile::name);
+        const outcome run = run_program(
+            "/bin/sh", d, {"-c", std::string("exec \"$0\" ") + c.redirect, YUXPLASM_BIN});
+        const std::string what = std::string(c.linked ? "link, " : "") + c.redirect;
+        EXPECT_EQ(run.status, 255) << what;
+        EXPECT_EQ(run.out, "") << what;
+        EXPECT_EQ(run.err,
+                  "yuxplasm: the console goes into YUXSPLASM.DAT, the file the run writes; "
+                  "nothing was written: send the console to another file or to the null "
+                  "device\n")
+            << what;
+        EXPECT_EQ(file_bytes(kept), c.truncated ? std::vector<unsigned char>() : old) << what;
+    }
+    // Another file, or a link to standard output while the console goes elsewhere, is no clash.
+    write_bytes(datafile, old);
+    const outcome apart = run_program("/bin/sh", dir, {"-c", "exec \"$0\" > log", YUXPLASM_BIN});
+    EXPECT_EQ(apart.status, 0) << apart.err;
+    EXPECT_EQ(text_of(dir / "log"), banner + phases + farewell);
+    expect_fixed_sections(file_bytes(datafile));
+}
+
+// A new data file gets what open(2) gives with 0666 under the umask, as any file a plain
+// program writes.
+TEST_F(run_test, new_data_file_has_the_permissions_of_the_umask) {
+    const struct {
+        const char* umask;
+        fs::perms expected;
+    } cases[] = {{"000", static_cast<fs::perms>(0666)},
+                 {"022", static_cast<fs::perms>(0644)},
+                 {"077", static_cast<fs::perms>(0600)},
+                 {"027", static_cast<fs::perms>(0640)}};
+    for (const auto& c : cases) {
+        fs::remove(datafile);
+        const outcome run = run_program(
+            "/bin/sh", dir,
+            {"-c", std::string("umask ") + c.umask + " && exec \"$0\"", YUXPLASM_BIN});
+        EXPECT_EQ(run.status, 0) << c.umask << ": " << run.err;
+        EXPECT_EQ(fs::status(datafile).permissions(), c.expected) << "umask " << c.umask;
     }
 }
 

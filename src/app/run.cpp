@@ -8,6 +8,7 @@
 #include "datafile/file.h"
 #include "datafile/writer.h"
 #include "platform/console.h"
+#include "platform/file_io.h"
 #include "tables/random.h"
 
 namespace app {
@@ -16,6 +17,17 @@ namespace {
 
 const char banner[] = "\nYux's Plasma Data Generation (yuxplasm)\n\n";
 const char farewell[] = "\nNow, that wasn't so bad ...  was it?\n";
+
+// The console and the data file cannot share a file: the run would write its text into the
+// tables, and with ">>" leave a file of the wrong size. Nothing is touched then.
+bool refuse_console_in_data_file() {
+    if (!platform::is_standard_output(datafile::name)) return false;
+    std::fprintf(stderr,
+                 "yuxplasm: the console goes into %s, the file the run writes; nothing was "
+                 "written: send the console to another file or to the null device\n",
+                 datafile::name);
+    return true;
+}
 
 }  // namespace
 
@@ -28,7 +40,7 @@ bool write_sections(std::FILE* fp) {
 
 int run() {
     platform::prepare_console();
-    if (refuse_malformed_epoch()) return failure_status;
+    if (refuse_console_in_data_file() || refuse_malformed_epoch()) return failure_status;
     std::fputs(banner, stdout);
 
     std::FILE* fp = datafile::open_for_run(datafile::name);

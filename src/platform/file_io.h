@@ -41,4 +41,8 @@ bool close_written(std::FILE* fp);
 // Closes a descriptor that no stream owns.
 void close_descriptor(int fd);
 
+// Whether path, links followed, names the very file the program's standard output writes.
+// False when either cannot be looked at, as for a name that does not exist.
+bool is_standard_output(const char* path);
+
 }  // namespace platform

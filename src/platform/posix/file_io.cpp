@@ -39,4 +39,11 @@ std::FILE* stream_of(int fd, const char* mode) { return fdopen(fd, mode); }
 
 void close_descriptor(int fd) { close(fd); }
 
+bool is_standard_output(const char* path) {
+    struct stat out {};
+    struct stat named {};
+    return fstat(STDOUT_FILENO, &out) == 0 && stat(path, &named) == 0 &&
+           out.st_dev == named.st_dev && out.st_ino == named.st_ino;
+}
+
 }  // namespace platform

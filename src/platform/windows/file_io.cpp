@@ -50,4 +50,28 @@ std::FILE* stream_of(int fd, const char* mode) { return _fdopen(fd, mode); }
 
 void close_descriptor(int fd) { _close(fd); }
 
+namespace {
+
+// A file on a disk is told from every other by its volume and its index there; a console
+// or a pipe has no such identity.
+bool disk_identity(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
+    return file != INVALID_HANDLE_VALUE && file != nullptr && GetFileType(file) == FILE_TYPE_DISK &&
+           GetFileInformationByHandle(file, &info);
+}
+
+}  // namespace
+
+bool is_standard_output(const char* path) {
+    BY_HANDLE_FILE_INFORMATION out{}, named{};
+    if (!disk_identity(GetStdHandle(STD_OUTPUT_HANDLE), out)) return false;
+    // No access is asked for: the file is opened only to ask who it is.
+    const HANDLE file =
+        CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const bool known = disk_identity(file, named);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    return known && out.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+           out.nFileIndexHigh == named.nFileIndexHigh && out.nFileIndexLow == named.nFileIndexLow;
+}
+
 }  // namespace platform
