@@ -66,6 +66,10 @@ std::vector<unsigned char> extreme_file() {
     // Palette: 63 in all three components of entries 0, 5 (bytes 15 to 17) and 1023.
     for (std::size_t entry : {0, 5, 1023})
         for (std::size_t c = 0; c < 3; ++c) file[40000 + 3 * entry + c] = 63;
+    // Entry 6 holds components past the six-bit scale, which the text exports keep as they are.
+    file[40000 + 18] = 64;
+    file[40000 + 19] = 100;
+    file[40000 + 20] = 255;
     // Random: 32768 in values 0 and 16, 65535 in values 15 and 32767.
     for (std::size_t k : {0, 16}) set_bytes(file, 43072 + 2 * k, 0x00, 0x80);
     for (std::size_t k : {15, 32767}) set_bytes(file, 43072 + 2 * k, 0xFF, 0xFF);
@@ -288,6 +292,23 @@ TEST(export_roundtrip_test, picture_and_gimp_palette_hold_the_values_of_the_file
     png_picture off_grid_pic;
     ASSERT_TRUE(read_png(dir.path() / "off_grid.png", off_grid_pic));
     expect_documented_layout(off_grid_pic, off_grid);
+
+    // Components above 63 show at the top of the scale, 255, in the picture and the GIMP
+    // palette; entry 7 keeps its values.
+    std::vector<unsigned char> bright = g.bytes;
+    bright[40000 + 3 * 6] = 64;
+    bright[40000 + 3 * 6 + 1] = 100;
+    bright[40000 + 3 * 6 + 2] = 255;
+    write_bytes(dir.path() / "bright.dat", bright);
+    const outcome shown = run_inspector(
+        dir.path(), {"--png", "bright.png", "--gpl", "bright.gpl", "bright.dat"});
+    ASSERT_EQ(shown.status, 1) << shown.out << shown.err;
+    png_picture bright_pic;
+    ASSERT_TRUE(read_png(dir.path() / "bright.png", bright_pic));
+    EXPECT_EQ(rgb_of(bright_pic.at(6, 0)), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ(rgb_of(bright_pic.at(7, 31)), eight_bit_entry(7));
+    EXPECT_TRUE(contains(text_of(dir.path() / "bright.gpl"), "\n255 255 255\tentry 6\n"))
+        << text_of(dir.path() / "bright.gpl");
 
     // The GIMP palette, line by line.
     std::ifstream gpl(dir.path() / "out.gpl");

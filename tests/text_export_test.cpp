@@ -14,7 +14,9 @@
 #include "files.h"
 
 TEST(text_export_test, six_bit_components_scale_to_the_full_eight_bits) {
-    const int cases[][2] = {{0, 0}, {1, 4}, {16, 65}, {31, 125}, {32, 130}, {62, 251}, {63, 255}};
+    // Above 63, in a damaged file, a component stays at the top instead of wrapping round.
+    const int cases[][2] = {{0, 0},    {1, 4},     {16, 65},   {31, 125},  {32, 130},
+                            {62, 251}, {63, 255},  {64, 255},  {100, 255}, {255, 255}};
     for (const auto& c : cases)
         EXPECT_EQ(inspect::eight_bit(static_cast<std::uint8_t>(c[0])), c[1]) << c[0];
 }

@@ -11,9 +11,10 @@ namespace inspect {
 // caller, the same for every export.
 using export_writer = bool (*)(const unsigned char* data, std::FILE* out);
 
-// A six-bit palette component on the eight-bit scale: 0 stays 0 and 63 becomes 255.
+// A six-bit palette component on the eight-bit scale: 0 stays 0 and 63 becomes 255. A
+// damaged file's component above 63 is past the top of the scale, and shows at the top.
 constexpr std::uint8_t eight_bit(std::uint8_t six_bit) {
-    return static_cast<std::uint8_t>((six_bit << 2) | (six_bit >> 4));
+    return six_bit > 63 ? 255 : static_cast<std::uint8_t>((six_bit << 2) | (six_bit >> 4));
 }
 
 }  // namespace inspect
