@@ -139,6 +139,36 @@ std::optional<std::uint16_t> stream_seed(const bytes& f) {
     return std::nullopt;
 }
 
+// The report's line for a random section that seed gives more than half of but not whole:
+// the first value where they part and how many agree. Empty when it gives no more than half.
+std::string nearest_line(const bytes& f, std::uint16_t seed) {
+    const bytes stream = random_section(seed);
+    std::size_t matches = 0, first = datafile::random_values;
+    for (std::size_t k = 0; k < datafile::random_values; ++k) {
+        const std::size_t at = 2 * k;
+        if (f[datafile::random_offset + at] == stream[at] &&
+            f[datafile::random_offset + at + 1] == stream[at + 1])
+            ++matches;
+        else if (first == datafile::random_values)
+            first = k;
+    }
+    if (matches <= datafile::random_values / 2) return "";
+    return inspect::format(
+        "random section: value %zu is %u where seed %u gives %u (%zu of 32768 values from seed "
+        "%u)\n",
+        first, datafile::unsigned_word(&f[datafile::random_offset + 2 * first]),
+        static_cast<unsigned>(seed), datafile::unsigned_word(&stream[2 * first]), matches,
+        static_cast<unsigned>(seed));
+}
+
+// The seed the report names as the nearest, if it names one.
+std::optional<std::uint16_t> named_seed(const std::string& report) {
+    const std::string mark = " values from seed ";
+    const std::size_t at = report.find(mark);
+    if (at == std::string::npos) return std::nullopt;
+    return static_cast<std::uint16_t>(std::strtoul(report.c_str() + at + mark.size(), nullptr, 10));
+}
+
 [[noreturn]] void fail(const char* what, const std::string& expected, const std::string& report) {
     std::fprintf(stderr, "%s\nexpected:\n%s\nreport:\n%s\n", what, expected.c_str(),
                  report.c_str());
@@ -168,7 +198,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if ((seed = stream_seed(file))) {
         expected += inspect::format("random section: all 32768 values in range, from seed %u\n", *seed);
     } else {
-        expected += "random section: values in range, but no seed from 0 to 65535 produces them\n";
+        // The edits keep most of base_seed's stream, or a whole file may come near another
+        // seed's, which the report's own choice is then checked against.
+        std::string near = nearest_line(file, base_seed);
+        if (near.empty() && named_seed(report)) near = nearest_line(file, *named_seed(report));
+        expected += near.empty()
+                        ? "random section: values in range, but no seed from 0 to 65535 produces "
+                          "them\n"
+                        : near;
     }
     if (!starts_with(report, expected)) fail("the sections are misreported", expected, report);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "datafile/layout.h"
+#include "datafile/reader.h"
 #include "tables/random.h"
 
 namespace {
@@ -45,6 +46,57 @@ TEST(check_test, finds_the_seed_of_any_random_section) {
     auto damaged = file_with_seed(777);
     damaged[datafile::random_offset + 2 * 20000] ^= 1;
     EXPECT_EQ(inspect::find_seed(damaged.data()), std::nullopt);
+}
+
+// A section that no seed gives whole names the seed that gives most of it, and the first value
+// where they part; a section that no seed gives more than half of names none. Expected values
+// from the generator's recurrence worked out apart from the program.
+TEST(check_test, nearest_seed_locates_the_first_wrong_value) {
+    const auto set_value = [](std::vector<unsigned char>& b, std::size_t k, unsigned value) {
+        b[datafile::random_offset + 2 * k] = static_cast<unsigned char>(value & 0xFF);
+        b[datafile::random_offset + 2 * k + 1] = static_cast<unsigned char>(value >> 8);
+    };
+    // Seed 47360 gives 17028 at value 0, 17481 at 256, 3876 at 1234, 11364 at 32767.
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::size_t, unsigned>> changes;  // value k becomes this
+        inspect::near_seed expected;
+    } cases[] = {
+        {"one in the middle", {{1234, 3877}}, {47360, 32767, 1234, 3877, 3876}},
+        {"the first", {{0, 17029}}, {47360, 32767, 0, 17029, 17028}},
+        {"one at a sampled place", {{256, 0}}, {47360, 32767, 256, 0, 17481}},
+        {"the last", {{32767, 0}}, {47360, 32767, 32767, 0, 11364}},
+        {"two, the first named", {{32767, 0}, {1234, 3877}}, {47360, 32766, 1234, 3877, 3876}},
+    };
+    for (const auto& c : cases) {
+        auto file = file_with_seed(47360);
+        for (const auto& [k, value] : c.changes) set_value(file, k, value);
+        ASSERT_EQ(inspect::find_seed(file.data()), std::nullopt) << c.what;
+        const std::optional<inspect::near_seed> n = inspect::nearest_seed(file.data());
+        ASSERT_TRUE(n.has_value()) << c.what;
+        EXPECT_EQ(n->seed, c.expected.seed) << c.what;
+        EXPECT_EQ(n->matches, c.expected.matches) << c.what;
+        EXPECT_EQ(n->first_differing, c.expected.first_differing) << c.what;
+        EXPECT_EQ(n->found, c.expected.found) << c.what;
+        EXPECT_EQ(n->expected, c.expected.expected) << c.what;
+    }
+
+    // More than half of the values, 16385, still name the seed; exactly half do not.
+    const auto shifted_from_start = [&set_value](std::size_t count) {
+        auto file = file_with_seed(47360);
+        for (std::size_t k = 0; k < count; ++k)
+            set_value(file, k, (datafile::random_at(file.data(), k) + 1) & 0x7FFF);
+        return file;
+    };
+    const auto most = shifted_from_start(16383);
+    const std::optional<inspect::near_seed> named = inspect::nearest_seed(most.data());
+    ASSERT_TRUE(named.has_value());
+    EXPECT_EQ(named->seed, 47360);
+    EXPECT_EQ(named->matches, 16385u);
+    EXPECT_EQ(named->first_differing, 0u);
+    EXPECT_EQ(inspect::nearest_seed(shifted_from_start(16384).data()), std::nullopt);
+    EXPECT_EQ(inspect::nearest_seed(std::vector<unsigned char>(datafile::file_size, 0).data()),
+              std::nullopt);
 }
 
 TEST(check_test, generation_time_is_the_latest_second_with_the_seed) {

@@ -72,9 +72,15 @@ const std::vector<damaged_file>& damaged_files() {
         {"random_first_value",
          [](bytes& b) { b[datafile::random_offset] ^= 1; },
          "r",
-         {"random section: values in range, but no seed from 0 to 65535 produces them\n"}},
+         {"random section: value 0 is ", "(32767 of 32768 values from seed "}},
         {"random_last_value",
          [](bytes& b) { b[last_value] ^= 1; },
+         "r",
+         {"random section: value 32767 is ", "(32767 of 32768 values from seed "}},
+        {"random_half_shifted",
+         [](bytes& b) {
+             for (std::size_t at = datafile::random_offset; at < b.size(); at += 4) b[at] ^= 1;
+         },
          "r",
          {"random section: values in range, but no seed from 0 to 65535 produces them\n"}},
         {"random_top_bit",
@@ -91,7 +97,7 @@ const std::vector<damaged_file>& damaged_files() {
              std::swap(b[datafile::random_offset + 101], b[datafile::random_offset + 103]);
          },
          "r",
-         {"no seed from 0 to 65535 produces them"}},
+         {"random section: value 50 is ", "(32766 of 32768 values from seed "}},
         {"random_bytes",
          [](bytes& b) {
              std::mt19937 noise(2024);

@@ -44,6 +44,12 @@ TEST(inspect_test, damaged_files_are_rejected_naming_the_fault) {
                     {'r', "random section: all 32768 values in range, from seed "}};
     const generated_file& g = generator_output();
     temp_folder dir;
+    // A seed named near a damaged random section is the one of the file before the damage.
+    write_bytes(dir.path() / "whole.dat", g.bytes);
+    const std::string whole = run_inspector(dir.path(), {"whole.dat"}).out;
+    const std::size_t seed_at = whole.find("from seed ");
+    ASSERT_NE(seed_at, std::string::npos) << whole;
+    const std::string seed = whole.substr(seed_at + 10, whole.find('\n', seed_at) - seed_at - 10);
     for (const damaged_file& c : damaged_files()) {
         std::vector<unsigned char> bytes = g.bytes;
         c.damage(bytes);
@@ -54,6 +60,11 @@ TEST(inspect_test, damaged_files_are_rejected_naming_the_fault) {
         EXPECT_TRUE(contains(r.out, "not a valid data file\n")) << c.name << "\n" << r.out;
         for (const std::string& part : c.report)
             EXPECT_TRUE(contains(r.out, part)) << c.name << ": no \"" << part << "\" in\n" << r.out;
+        if (contains(r.out, "values from seed ")) {
+            EXPECT_TRUE(contains(r.out, " where seed " + seed + " gives ") &&
+                        contains(r.out, " values from seed " + seed + ")\n"))
+                << c.name << ": not the seed " << seed << " in\n" << r.out;
+        }
         if (std::string(c.damaged).empty()) continue;
         for (const auto& s : sections)
             EXPECT_EQ(contains(r.out, s.whole),

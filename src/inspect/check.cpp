@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "datafile/random_stream.h"
 #include "datafile/reader.h"
 #include "tables/movement.h"
 #include "tables/palette.h"
@@ -73,6 +74,68 @@ std::optional<std::uint16_t> find_seed(const unsigned char* data) {
     return std::nullopt;
 }
 
+namespace {
+
+constexpr std::size_t sample_stride = 256;
+constexpr std::size_t seed_count = 0x10000;
+
+// The seeds that give the section's value at one of every sample_stride-th places. After k
+// draws the state is mul * seed + add (modulo 2^32), as the generator's step is affine; mul
+// and add are read off the states of seeds 1 and 0, so the generator is stepped only here.
+std::vector<std::uint16_t> sampled_seeds(const unsigned char* data) {
+    std::vector<bool> picked(seed_count, false);
+    std::vector<std::uint16_t> seeds;
+    std::uint32_t from_zero = 0, from_one = 1;
+    for (std::size_t k = 0; k < datafile::random_values; ++k) {
+        const std::uint32_t mul = from_one - from_zero, add = from_zero;
+        tables::next_random(from_zero);
+        tables::next_random(from_one);
+        if (k % sample_stride != 0) continue;
+        const unsigned want = datafile::random_at(data, k);
+        for (std::uint32_t seed = 0; seed < seed_count; ++seed) {
+            std::uint32_t state = mul * seed + add;
+            if (tables::next_random(state) != want || picked[seed]) continue;
+            picked[seed] = true;
+            seeds.push_back(static_cast<std::uint16_t>(seed));
+        }
+    }
+    return seeds;
+}
+
+// How far seed's stream agrees with the section; counting stops once half of the values
+// differ, for then the seed cannot be the one that gives more than half.
+near_seed compare_with_seed(const unsigned char* data, std::uint16_t seed) {
+    near_seed n;
+    n.seed = seed;
+    std::size_t differing = 0;
+    datafile::random_stream(seed, [&](std::size_t k, std::uint16_t rval) {
+        const unsigned value = datafile::random_at(data, k);
+        if (value == rval) {
+            ++n.matches;
+            return true;
+        }
+        if (differing++ == 0) {
+            n.first_differing = k;
+            n.found = value;
+            n.expected = rval;
+        }
+        return differing < datafile::random_values / 2;
+    });
+    return n;
+}
+
+}  // namespace
+
+std::optional<near_seed> nearest_seed(const unsigned char* data) {
+    std::optional<near_seed> best;
+    for (const std::uint16_t seed : sampled_seeds(data)) {
+        const near_seed n = compare_with_seed(data, seed);
+        if (n.matches > datafile::random_values / 2 && (!best || n.matches > best->matches))
+            best = n;
+    }
+    return best;
+}
+
 findings check(const unsigned char* data, std::size_t size) {
     findings found;
     found.size_ok = size == datafile::file_size;
@@ -89,6 +152,7 @@ findings check(const unsigned char* data, std::size_t size) {
         }
     }
     if (found.random_too_large == 0) found.seed = find_seed(data);
+    if (found.random_too_large == 0 && !found.seed) found.nearest = nearest_seed(data);
     return found;
 }
 

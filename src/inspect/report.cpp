@@ -59,6 +59,14 @@ std::string describe_random(const findings& found, std::optional<std::int64_t> m
         return format("random section: %zu of %zu values above %u; first: value %zu is %u\n",
                       found.random_too_large, datafile::random_values, datafile::max_random_value,
                       found.first_too_large, found.first_too_large_value);
+    if (!found.seed && found.nearest) {
+        const near_seed& n = *found.nearest;
+        return format(
+            "random section: value %zu is %u where seed %u gives %u (%zu of %zu values from "
+            "seed %u)\n",
+            n.first_differing, n.found, static_cast<unsigned>(n.seed), n.expected, n.matches,
+            datafile::random_values, static_cast<unsigned>(n.seed));
+    }
     if (!found.seed)
         return "random section: values in range, but no seed from 0 to 65535 produces them\n";
     std::string text = format("random section: all %zu values in range, from seed %u\n",
