@@ -184,6 +184,25 @@ TEST(inspect_io_test, report_says_how_to_write_the_same_file_again) {
         << "SOURCE_DATE_EPOCH=" << seconds << " wrote other bytes";
 }
 
+// A name cannot forge a line of what the inspector prints: a damaged file named so that its
+// name holds the line "valid data file" gets no such line, and each message about a name
+// stays one line.
+TEST(inspect_io_test, names_with_line_feeds_cannot_forge_lines) {
+    temp_folder dir;
+    const fs::path d = dir.path();
+    const std::string forged = "bad\nvalid data file\n.dat";
+    const std::string shown = "'bad'$'\\n''valid data file'$'\\n''.dat'";
+    std::vector<unsigned char> damaged = valid_bytes();
+    damaged[datafile::palette_offset] ^= 1;
+    write_bytes(d / forged, damaged);
+
+    const outcome r = run_inspector(d, {forged});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out.rfind(shown + ": 108608 bytes\n", 0), 0u) << r.out;
+    EXPECT_FALSE(contains("\n" + r.out, "\nvalid data file\n")) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nnot a valid data file\n")) << r.out;
+}
+
 // Root reads files whatever their permission bits say: the case runs as a user without rights.
 TEST(inspect_io_test, file_without_read_permission_exits_with_status_two) {
     temp_folder dir;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "datafile/layout.h"
+#include "inspect/quote.h"
 
 TEST(report_test, wrong_size_is_all_the_report_says) {
     const std::vector<unsigned char> zeros(datafile::file_size + 1, 0);
@@ -42,6 +43,8 @@ TEST(report_test, each_section_has_its_line_and_a_seed_its_time) {
     damaged.first_too_large_value = 40000;
     inspect::findings no_seed;
     no_seed.size_ok = true;
+    inspect::findings near = no_seed;
+    near.nearest = inspect::near_seed{47360, 32767, 1234, 5679, 5678};
     inspect::findings other_tables = valid;
     other_tables.movement = {3, 15, "offset", -13, -14};
     const std::string whole =
@@ -125,6 +128,12 @@ TEST(report_test, each_section_has_its_line_and_a_seed_its_time) {
          "found 0\n"
          "random section: 2 of 32768 values above 32767; first: value 5 is 40000\n"
          "not a valid data file\n"},
+        // One wrong value: the seed that gives all the others, and where they part.
+        {"near", near, 1765000000,
+         whole +
+             "random section: value 1234 is 5679 where seed 47360 gives 5678 (32767 of 32768 "
+             "values from seed 47360)\n"
+             "not a valid data file\n"},
         {"no_seed", no_seed, 1765000000,
          whole +
              "random section: values in range, but no seed from 0 to 65535 produces them\n"
@@ -134,6 +143,45 @@ TEST(report_test, each_section_has_its_line_and_a_seed_its_time) {
         EXPECT_EQ(inspect::report(c.name, datafile::file_size, c.found, c.modified),
                   std::string(c.name) + ": 108608 bytes\n" + c.text)
             << c.name;
+}
+
+// A name that is not plain text cannot forge a line of the report: it is quoted as GNU ls
+// --quoting-style=shell-escape quotes it (expected values from ls 9.1 under C.UTF-8); every
+// other name is shown as it is, blanks and quotes included.
+TEST(report_test, names_that_are_not_plain_text_are_quoted) {
+    const struct {
+        std::string name, shown;
+    } cases[] = {
+        {"YUXSPLASM.DAT", "YUXSPLASM.DAT"},
+        {"sp ace", "sp ace"},
+        {"it's plain", "it's plain"},
+        {"caf\xC3\xA9.dat", "caf\xC3\xA9.dat"},
+        {"e\xCC\x81", "e\xCC\x81"},  // a combining accent
+        {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC"},
+        {"bad\nvalid data file\n.dat", "'bad'$'\\n''valid data file'$'\\n''.dat'"},
+        {"\n", "''$'\\n'"},
+        {"a\n\nb", "'a'$'\\n\\n''b'"},
+        {"tab\there", "'tab'$'\\t''here'"},
+        {"\x1B[31mred", "''$'\\033''[31mred'"},
+        {"del\x7F", "'del'$'\\177'"},
+        {"c1\xC2\x85x", "'c1'$'\\302\\205''x'"},                // a C1 control, NEL
+        {"caf\xE9.dat", "'caf'$'\\351''.dat'"},                // Latin-1, not UTF-8
+        {"\xE0\x80\x80over", "''$'\\340\\200\\200''over'"},      // an overlong form
+        {"\xED\xA0\x80sur", "''$'\\355\\240\\200''sur'"},        // a surrogate
+        {"\xF4\x90\x80\x80" "big", "''$'\\364\\220\\200\\200''big'"},  // past U+10FFFF
+        {"cut\xE6\x97", "'cut'$'\\346\\227'"},  // a character cut short at the end
+        // ls writes this one as '''a'\''b'$'\n', which a shell reads the same.
+        {"a'b\n", "'a'\\''b'$'\\n'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(inspect::quoted(c.name), c.shown) << c.shown;
+
+    // The report's first line holds the name, quoted: no line of it comes from the name.
+    const std::string text =
+        inspect::report("bad\nvalid data file\n.dat", 5, inspect::findings{}, std::nullopt);
+    EXPECT_EQ(text,
+              "'bad'$'\\n''valid data file'$'\\n''.dat': 5 bytes, but a data file is exactly "
+              "108608 bytes\nnot a valid data file\n");
 }
 
 // Expected values from GNU date; leap days, both sides of 1970, the ends of a 32-bit time_t,

@@ -3,6 +3,7 @@
 
 #include "datafile/layout.h"
 #include "inspect/format.h"
+#include "inspect/quote.h"
 
 namespace inspect {
 
@@ -104,7 +105,7 @@ std::string iso_utc(std::int64_t t) {
 
 std::string report(const std::string& name, std::optional<std::uintmax_t> file_size,
                    const findings& found, std::optional<std::int64_t> modified) {
-    std::string text = name + ": ";
+    std::string text = quoted(name) + ": ";
     if (!found.size_ok) {
         text += file_size ? format("%ju bytes", *file_size)
                           : format("more than %zu bytes", datafile::file_size);

@@ -9,4 +9,8 @@ namespace platform {
 // A console that goes away, such as a pipe whose reader has ended, does not end the run.
 void prepare_console();
 
+// Whether the names the program is given, its arguments, come as UTF-8: on POSIX systems,
+// and on Windows where the code page is UTF-8; elsewhere in a code page of single bytes.
+bool names_are_utf8();
+
 }  // namespace platform
