@@ -64,6 +64,15 @@ const std::vector<damaged_file>& damaged_files() {
          "p",
          {"palette section: 1 of 1024 entries differ; first: entry 100, green: expected 22, "
           "found 62\n"}},
+        // Two components of one entry: the first of them is named.
+        {"palette_green_and_blue",
+         [](bytes& b) {
+             b[datafile::palette_offset + 100 * 3 + 1] = 62;
+             b[datafile::palette_offset + 100 * 3 + 2] = 0;
+         },
+         "p",
+         {"palette section: 1 of 1024 entries differ; first: entry 100, green: expected 22, "
+          "found 62\n"}},
         {"palette_last_blue",
          [](bytes& b) { b[datafile::palette_offset + 1023 * 3 + 2] = 0; },
          "p",

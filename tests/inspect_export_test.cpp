@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 TEST(inspect_export_test, double_dash_ends_the_options) {
     temp_folder dir;
     write_bytes(dir.path() / "-plasma.dat", valid_bytes());
+    write_bytes(dir.path() / "-", valid_bytes());
     const struct {
         std::vector<std::string> args;
         int status;
@@ -23,6 +24,9 @@ TEST(inspect_export_test, double_dash_ends_the_options) {
         {{"--", "-plasma.dat"}, 0, "-plasma.dat: 108608 bytes\n", ""},
         {{"--gpl", "out.gpl", "--", "-plasma.dat"}, 0, "-plasma.dat: 108608 bytes\n", ""},
         {{"-plasma.dat"}, 2, "", "unknown option -plasma.dat"},
+        // A lone '-' is no option: it names a file.
+        {{"-"}, 0, "-: 108608 bytes\n", ""},
+        {{"--gpl", "out.gpl", "-"}, 0, "-: 108608 bytes\n", ""},
         {{"--", "--help"}, 2, "", "yuxplasm-inspect: --help: No such file or directory"},
         {{"--", "-plasma.dat", "--", "x"}, 2, "", "only one data file at a time"},
     };

@@ -6,8 +6,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -203,6 +205,47 @@ TEST(inspect_io_test, names_with_line_feeds_cannot_forge_lines) {
     EXPECT_TRUE(contains(r.out, "\nnot a valid data file\n")) << r.out;
 }
 
+// A file that opens but cannot be read is an error, not a short file: /proc/self/mem has
+// nothing mapped at its first bytes.
+TEST(inspect_io_test, read_error_exits_with_status_two) {
+    temp_folder dir;
+    const outcome r = run_inspector(dir.path(), {"/proc/self/mem"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "yuxplasm-inspect: /proc/self/mem: Input/output error\n");
+}
+
+// Inspections share the file: one goes on while another reader holds a shared lock, and one
+// waits while a writer holds an exclusive lock, as a run does, then reports on the file.
+TEST(inspect_io_test, inspection_shares_the_file_with_readers_and_waits_for_a_writer) {
+    temp_folder dir;
+    const fs::path d = dir.path();
+    write_bytes(d / "plasma.dat", valid_bytes());
+    for (const bool exclusive : {false, true}) {
+        const char* what = exclusive ? "exclusive" : "shared";
+        const unique_fd held(open((d / "plasma.dat").c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_EQ(flock(held.get(), exclusive ? LOCK_EX : LOCK_SH), 0) << std::strerror(errno);
+        const unique_fd out(
+            open((d / "report").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const pid_t pid =
+            start_program(YUXPLASM_INSPECT_BIN, d, {"plasma.dat"}, out.get(), out.get(), false);
+        // Beside a shared lock it ends within 10 s; behind an exclusive one it still waits
+        // after 1 s, where it would take some 20 ms.
+        int status = 0;
+        pid_t ended = 0;
+        for (int k = 0; k < (exclusive ? 10 : 100) && ended == 0; ++k) {
+            usleep(100000);
+            ended = waitpid(pid, &status, WNOHANG);
+        }
+        EXPECT_EQ(ended == pid, !exclusive) << what;
+        flock(held.get(), LOCK_UN);
+        if (ended == 0) status = wait_program(pid);
+        else status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        EXPECT_EQ(status, 0) << what;
+        EXPECT_TRUE(contains(text_of(d / "report"), "\nvalid data file\n")) << what;
+    }
+}
+
 // Root reads files whatever their permission bits say: the case runs as a user without rights.
 TEST(inspect_io_test, file_without_read_permission_exits_with_status_two) {
     temp_folder dir;
@@ -261,11 +304,16 @@ TEST(inspect_io_test, size_is_that_of_what_was_read) {
               "/dev/zero: more than 108608 bytes, but a data file is exactly 108608 bytes\n"
               "not a valid data file\n");
     {
+        // A FIFO's time is when it was last written, not when its data was: none is told.
+        const timespec then[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, exact.c_str(), then, 0), 0) << std::strerror(errno);
         fifo_writer feed(exact, valid_bytes());
         const outcome r = run_inspector(dir.path(), {"exact.fifo"});
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_EQ(r.out.rfind("exact.fifo: 108608 bytes\n", 0), 0u) << r.out;
         EXPECT_TRUE(contains(r.out, "\nvalid data file\n")) << r.out;
+        EXPECT_FALSE(contains(r.out, "likely generated")) << r.out;
+        EXPECT_TRUE(contains(r.out, "(the seed itself, as the file's time is unknown;")) << r.out;
     }
     {
         fifo_writer feed(short_one, std::vector<unsigned char>(50, 0));

@@ -58,3 +58,40 @@ TEST(text_export_test, text_exports_end_each_line_with_a_line_feed_alone) {
         EXPECT_EQ(text.back(), '\n') << c.name;
     }
 }
+
+// Where each section ends and how its items are found, in each text export of a file of
+// zeros: every section's last line keeps its trailing comma, as every other line has, and
+// the comments give each item's stride in the file (4, 3 and 2 bytes) or the array.
+TEST(text_export_test, sections_end_as_they_go_on_and_comments_give_the_strides) {
+    const std::vector<unsigned char> data(datafile::file_size, 0);
+    const temp_folder dir;
+    const struct {
+        const char* name;
+        inspect::export_writer write;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"out.h", inspect::write_c_header,
+         {"\n    {0, 0},\n};\n\n/* { red, green, blue }", "\n    {0, 0, 0},\n};\n\nstatic",
+          // 32768 values, 12 a line: the last line holds 8.
+          "\n    0, 0, 0, 0, 0, 0, 0, 0,\n};\n\n#endif"}},
+        {"out.inc", inspect::write_asm,
+         {"\n; movement: 10000 records, record k at yuxsplasm_movement + 4 * k\n",
+          "\n; palette: 1024 entries, entry k at yuxsplasm_palette + 3 * k\n",
+          "\n; random: 32768 values, value k at yuxsplasm_random + 2 * k\n"}},
+        {"out.mjs", inspect::write_js,
+         {"\n// movement: 10000 records, record k at movement[2 * k]\n",
+          "\n// palette: 1024 entries, entry k at palette[3 * k]\n",
+          "\n// random: 32768 values, value k at random[k]\n", "0,0,0,0,\n]);\n"}},
+    };
+    for (const auto& c : cases) {
+        const std::filesystem::path path = dir.path() / c.name;
+        std::FILE* out = std::fopen(path.string().c_str(), "wb");
+        ASSERT_NE(out, nullptr) << c.name;
+        const bool written = c.write(data.data(), out);
+        ASSERT_TRUE(datafile::close_written(out) && written) << c.name;
+        const std::vector<unsigned char> bytes = file_bytes(path);
+        const std::string text(bytes.begin(), bytes.end());
+        for (const std::string& part : c.parts)
+            EXPECT_NE(text.find(part), std::string::npos) << c.name << ": no\n" << part;
+    }
+}
