@@ -573,19 +573,28 @@ TEST(inspect_io_test, export_whose_close_fails_is_reported) {
     EXPECT_EQ(r.err, "yuxplasm-inspect: " + null + ": cannot be written: Input/output error\n");
 }
 
-// The inspector, unlike the generator, ends on a broken pipe, as other tools do.
+// The inspector, unlike the generator, ends on a broken pipe, as other tools do; started with
+// SIGPIPE ignored, as its manual page says, it reports a write error instead.
 TEST(inspect_io_test, inspector_ends_on_a_broken_pipe) {
     temp_folder dir;
-    int ends[2];
-    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-    unique_fd reader(ends[0]);
-    const unique_fd writer(ends[1]);
-    reader.reset();
-    const pid_t pid = start_program(YUXPLASM_INSPECT_BIN, dir.path(), {"--help"}, writer.get(),
-                                    writer.get(), false);
-    int signal = 0;
-    EXPECT_EQ(wait_program(pid, &signal), -1);
-    EXPECT_EQ(signal, SIGPIPE);
+    for (const bool ignored : {false, true}) {
+        int ends[2];
+        ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+        unique_fd reader(ends[0]);
+        const unique_fd writer(ends[1]);
+        reader.reset();
+        const unique_fd err(open((dir.path() / "err").c_str(),
+                                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        // A signal the shell ignores stays ignored across exec: the inspector starts so.
+        const std::string start = std::string(ignored ? "trap '' PIPE; " : "") + "exec \"$0\" --help";
+        const pid_t pid = start_program("/bin/sh", dir.path(), {"-c", start, YUXPLASM_INSPECT_BIN},
+                                        writer.get(), err.get(), false);
+        int ended_by = 0;
+        EXPECT_EQ(wait_program(pid, &ended_by), ignored ? 2 : -1) << ignored;
+        EXPECT_EQ(ended_by, ignored ? 0 : SIGPIPE) << ignored;
+        EXPECT_EQ(text_of(dir.path() / "err"),
+                  ignored ? "yuxplasm-inspect: write error: Broken pipe\n" : "");
+    }
 }
 
 // A device or a FIFO is written directly and stays what it is.
