@@ -42,6 +42,13 @@ seq:
     doc: |
       The random section: 32768 random values, value k at byte 43072 + 2k, in the
       order the generator drew them.
+  - id: after_the_end
+    size-eos: true
+    valid:
+      expr: _.length == 0
+    doc: |
+      Nothing: a data file ends with its random section, at byte 108608. A
+      longer file is not a data file, whatever its first 108608 bytes hold.
 instances:
   grid_width:
     value: 320

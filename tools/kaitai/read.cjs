@@ -1,8 +1,8 @@
 // Prints every value of a data file as the JavaScript parser compiled from the Kaitai
 // description reads it: node read.cjs PARSER_DIR FILE, with kaitai-struct on NODE_PATH. The
 // lines are those of reference.mjs. A validation error is one line naming the error and the
-// value that broke it, with status 3; the end of the file before the last value is one line,
-// with status 4.
+// value that broke it (bytes in hexadecimal), with status 3; the end of the file before the
+// last value is one line naming the section it cuts short, with status 4.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -27,17 +27,24 @@ function main() {
     const YuxsplasmDat = require(path.resolve(parser_dir, "YuxsplasmDat.js"));
     const bytes = fs.readFileSync(file);
     const buffer = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length);
-    let data;
+    // Made without reading, then read, so that what was read before an error is still there.
+    const data = Object.create(YuxsplasmDat.prototype);
+    Object.assign(data, { _io: new KaitaiStream(buffer), _parent: undefined, _root: data });
     try {
-        data = new YuxsplasmDat(new KaitaiStream(buffer));
+        data._read();
     } catch (error) {
         // The runtime's errors share no class, only their names.
         if (error.name === "EOFError") {
-            console.log("end of file");
+            // The section being read is the last one begun.
+            const begun = ["movement", "palette", "random"].filter((s) => data[s] !== undefined);
+            console.log(`end of file in the ${begun[begun.length - 1]} section`);
             return 4;
         }
         if (!/^Validation\w*Error$/.test(error.name)) throw error;
-        console.log(`validation error: ${error.name}, got ${error.actual}`);
+        const actual = error.actual instanceof Uint8Array
+            ? Array.from(error.actual, (b) => b.toString(16).padStart(2, "0")).join("")
+            : error.actual;
+        console.log(`validation error: ${error.name}, got ${actual}`);
         return 3;
     }
     console.log(dump(data).join("\n"));
