@@ -99,7 +99,7 @@ EMSCRIPTEN_KEEPALIVE bool yux_export(const char* extension) {
         }
         std::FILE* out = output.open();
         const bool written = out && e.write(shown.data(), out);
-        if (out && platform::close_written(out) && written) return true;
+        if (out && platform::close_written(out) == 0 && written) return true;
         message = std::string("the .") + extension + " export could not be written\n";
         return false;
     }

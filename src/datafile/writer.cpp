@@ -37,6 +37,6 @@ void write_random(std::FILE* fp, std::uint16_t seed, item_hook before_each) {
     });
 }
 
-bool close_written(std::FILE* fp) { return platform::close_written(fp); }
+bool close_written(std::FILE* fp) { return platform::close_written(fp) == 0; }
 
 }  // namespace datafile

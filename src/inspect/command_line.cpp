@@ -5,7 +5,6 @@
 
 #include "inspect/picture.h"
 #include "inspect/text_export.h"
-#include "platform/file_identity.h"
 
 namespace inspect {
 
@@ -42,22 +41,6 @@ command refused(const std::string& why) {
     return c;
 }
 
-// The usage error of an export name that leads nowhere or of two exports to one file, or an
-// empty text when each has its own.
-std::string exports_collide(const std::vector<export_request>& exports) {
-    for (std::size_t k = 0; k < exports.size(); ++k) {
-        const std::string& path = exports[k].path;
-        if (path.empty()) return "an export needs an output file name";
-        if (const int error = platform::resolution_error(path))
-            return path + ": " + std::strerror(error);
-        for (std::size_t j = 0; j < k; ++j)
-            if (platform::same_file(exports[j].path, path))
-                return exports[j].path + " and " + path +
-                       " are the same file; give each export its own";
-    }
-    return "";
-}
-
 }  // namespace
 
 command parse(int argc, char** argv) {
@@ -89,8 +72,7 @@ command parse(int argc, char** argv) {
         c.file = arg;
         file_given = true;
     }
-    const std::string collision = exports_collide(c.exports);
-    return collision.empty() ? c : refused(collision);
+    return c;
 }
 
 std::string usage() {

@@ -11,7 +11,7 @@
 #include "inspect/command_line.h"
 #include "inspect/report.h"
 #include "platform/export_place.h"
-#include "platform/file_identity.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -47,32 +47,39 @@ int load_error(const std::string& path, int error) {
                       error == ENOENT ? " (run yuxplasm to make one, or name another file)" : "");
 }
 
-// The name of an export written before whose file path now names, or nullptr. Names that
-// differ only in what the file system ignores (letter case, on some) are one file only once
-// the first is made.
-const std::string* written_as(const std::vector<std::string>& written, const std::string& path) {
-    for (const std::string& earlier : written)
-        if (platform::same_file(earlier, path)) return &earlier;
-    return nullptr;
+// Finds each export's target once and refuses, before anything is printed, a name that
+// leads nowhere, two exports to one file, and an export over the data file: -1 when every
+// export may go ahead, else the exit status of the refusal.
+int find_targets(const inspect::command& c, std::vector<platform::target>& targets) {
+    for (const inspect::export_request& e : c.exports) {
+        if (e.path.empty()) return usage_error("an export needs an output file name");
+        platform::target t;
+        if (const int error = platform::find_target(e.path, t))
+            return usage_error(e.path + ": " + std::strerror(error));
+        for (const platform::target& earlier : targets)
+            if (platform::same_file(earlier, t))
+                return usage_error(earlier.path + " and " + e.path +
+                                   " are the same file; give each export its own");
+        targets.push_back(t);
+    }
+    // A data file that cannot be found is left for its loading to report.
+    platform::target data;
+    if (platform::find_target(c.file, data) != 0 || !data.exists) return -1;
+    for (const platform::target& t : targets)
+        if (platform::same_file(data, t))
+            return file_error(t.path, "is the data file itself; choose another output name");
+    return -1;
 }
 
-// Writes the requested exports; an export never replaces the file it comes from, nor the file
-// of an export before it.
-int write_exports(const inspect::command& c, const datafile::loaded_file& file) {
+// Writes the requested exports, each to the target found for it; -1 when all were written.
+int write_exports(const inspect::command& c, const std::vector<platform::target>& targets,
+                  const datafile::loaded_file& file) {
     int status = -1;
-    std::vector<std::string> written;
-    for (const inspect::export_request& e : c.exports) {
-        const auto write = [&e, &file](std::FILE* out) { return e.write(file.bytes.data(), out); };
-        if (platform::same_file(c.file, e.path)) {
-            status = file_error(e.path, "is the data file itself; choose another output name");
-        } else if (const std::string* earlier = written_as(written, e.path)) {
-            status = file_error(e.path, "is the file just exported as ",
-                                (*earlier + "; give each export its own").c_str());
-        } else if (const int error = platform::put_in_place(e.path, write)) {
-            status = file_error(e.path, "cannot be written: ", std::strerror(error));
-        } else {
-            written.push_back(e.path);
-        }
+    for (std::size_t k = 0; k < targets.size(); ++k) {
+        const inspect::export_writer write = c.exports[k].write;
+        const auto fill = [write, &file](std::FILE* out) { return write(file.bytes.data(), out); };
+        if (const int error = platform::put_in_place(targets[k], fill))
+            status = file_error(targets[k].path, "cannot be written: ", std::strerror(error));
     }
     return status;
 }
@@ -80,6 +87,7 @@ int write_exports(const inspect::command& c, const datafile::loaded_file& file) 
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::report_file_size_limit_as_write_error();
     const inspect::command c = inspect::parse(argc, argv);
     if (c.action == inspect::command::usage_error) return usage_error(c.error);
     if (c.action == inspect::command::help)
@@ -87,6 +95,9 @@ int main(int argc, char** argv) {
     if (c.action == inspect::command::version)
         return print(std::string(program) + " " + YUXPLASM_VERSION + "\n") ? status_valid
                                                                              : status_trouble;
+
+    std::vector<platform::target> targets;
+    if (const int status = find_targets(c, targets); status >= 0) return status;
 
     datafile::loaded_file file;
     if (const int error = datafile::load(c.file, file)) return load_error(c.file, error);
@@ -101,7 +112,7 @@ int main(int argc, char** argv) {
                          program, c.file.c_str(), datafile::file_size);
             return status_invalid;
         }
-        if (const int status = write_exports(c, file); status >= 0) return status;
+        if (const int status = write_exports(c, targets, file); status >= 0) return status;
     }
     return inspect::is_valid(found) ? status_valid : status_invalid;
 }

@@ -35,8 +35,13 @@ bool truncate_to_zero(int fd);
 // A stream over a descriptor, which the stream then owns; nullptr with errno set.
 std::FILE* stream_of(int fd, const char* mode);
 
-// Flushes and closes a stream written to; false when any write or the close itself failed.
-bool close_written(std::FILE* fp);
+// Flushes a stream written to, checks its error flag and closes it: 0, or the errno of the
+// first failure (EIO where none was set).
+int close_written(std::FILE* fp);
+
+// Makes a write past the file-size limit (ulimit -f) fail as any failed write does, with
+// EFBIG, instead of ending the program.
+void report_file_size_limit_as_write_error();
 
 // Closes a descriptor that no stream owns.
 void close_descriptor(int fd);

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/file_io.h"
+
 namespace platform {
 
 namespace {
@@ -29,6 +31,7 @@ void prepare_console() {
     // What reaches the console is not checked: a reader that goes away (`yuxplasm | head`)
     // must not end the run, whose status speaks of the data file alone.
     signal(SIGPIPE, SIG_IGN);
+    report_file_size_limit_as_write_error();
     if (isatty(fileno(stdout))) std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 

@@ -1,7 +1,9 @@
-// The data file's operations on POSIX systems: open(2), flock(2), fstat(2), ftruncate(2).
+// The data file's operations on POSIX systems: open(2), flock(2), fstat(2), ftruncate(2),
+// and what a file-size limit does to a write.
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,5 +47,7 @@ bool is_standard_output(const char* path) {
     return fstat(STDOUT_FILENO, &out) == 0 && stat(path, &named) == 0 &&
            out.st_dev == named.st_dev && out.st_ino == named.st_ino;
 }
+
+void report_file_size_limit_as_write_error() { signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace platform

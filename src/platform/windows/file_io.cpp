@@ -74,4 +74,7 @@ bool is_standard_output(const char* path) {
            out.nFileIndexHigh == named.nFileIndexHigh && out.nFileIndexLow == named.nFileIndexLow;
 }
 
+// Windows has no file-size limit that ends a program.
+void report_file_size_limit_as_write_error() {}
+
 }  // namespace platform

@@ -1,0 +1,109 @@
+// Putting an export in its place: the one policy every platform follows, over the steps
+// each platform gives (export_steps.h).
+#include "platform/export_place.h"
+
+#include <cerrno>
+#include <random>
+
+#include "platform/export_steps.h"
+#include "platform/file_io.h"
+
+namespace platform {
+
+namespace {
+
+// The longest file name most file systems take; a longer temporary name is not tried.
+constexpr std::size_t longest_name = 255;
+
+const char short_stem[] = ".yuxplasm-inspect";
+constexpr std::size_t suffix_length = 7;  // a dot and six letters
+
+// A name for a temporary file beside target: a dot, target's name and a random suffix, or,
+// in short form, a stem of the program's own and the suffix.
+std::string temporary_name(const std::string& target, bool short_form) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+    std::string name = short_form ? short_stem : "." + target;
+    name += '.';
+    while (name.size() < (short_form ? sizeof short_stem - 1 : 1 + target.size()) + suffix_length)
+        name += letters[pick(random)];
+    return name;
+}
+
+// Lets write fill a stream over the descriptor, which it then closes; lasting makes the file
+// reach the disk before the close. 0, or the errno of the first failure (EIO when it set none).
+int write_to(int fd, const export_writer& write, bool lasting) {
+    std::FILE* out = stream_of(fd, "wb");
+    if (!out) {
+        const int error = errno;
+        close_descriptor(fd);
+        return error;
+    }
+    errno = 0;
+    const bool written =
+        write(out) && std::fflush(out) == 0 && (!lasting || make_lasting(out));
+    const int write_error = errno;
+    const int close_error = close_written(out);
+    if (written) return close_error;
+    return write_error != 0 ? write_error : EIO;
+}
+
+// Standard output or error when the target is one of them, else nullptr.
+std::FILE* console_stream(const target& t) {
+    if (!t.exists) return nullptr;
+    if (t.identity == identity_of_output(stdout)) return stdout;
+    if (t.identity == identity_of_output(stderr)) return stderr;
+    return nullptr;
+}
+
+// A copy of the console's descriptor writes after what was printed there; only the copy is
+// closed.
+int write_through(std::FILE* console, const export_writer& write) {
+    if (std::fflush(console) != 0) return errno;
+    const int fd = duplicate_output(console);
+    return fd < 0 ? errno : write_to(fd, write, false);
+}
+
+int write_directly(const target& t, const export_writer& write) {
+    const int fd = open_directly(t);
+    return fd < 0 ? errno : write_to(fd, write, false);
+}
+
+// Writes a new file under a temporary name in the target's folder, makes it reach the disk,
+// and puts it in the target's place: after a crash the name holds the old file or the new
+// one, never an empty one.
+int replace(const target& t, const export_writer& write) {
+    bool short_form = 1 + t.name.size() + suffix_length > longest_name;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = temporary_name(t.name, short_form);
+        const int fd = create_temporary(t, name);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0 && errno == ENAMETOOLONG && !short_form) {
+            short_form = true;
+            continue;
+        }
+        // A writable file in a folder that takes no new names can still be written over.
+        if (fd < 0 && errno == EACCES && t.exists) return write_directly(t, write);
+        if (fd < 0) return errno;
+        if (const int error = write_to(fd, write, true)) {
+            remove_temporary(t, name);
+            return error;
+        }
+        return replace_with(t, name);
+    }
+    return EEXIST;
+}
+
+}  // namespace
+
+int put_in_place(const target& t, const export_writer& write) {
+    if (std::FILE* console = console_stream(t)) return write_through(console, write);
+    if (t.folder_named) return EISDIR;
+    if (t.exists && !t.regular) return write_directly(t, write);
+    // Replacing could do away with a file its owner made read-only; writing it would fail.
+    if (t.write_error != 0) return t.write_error;
+    return replace(t, write);
+}
+
+}  // namespace platform
