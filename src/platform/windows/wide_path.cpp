@@ -16,6 +16,24 @@ std::wstring wide(const std::string& name) {
     return text;
 }
 
+std::string utf8(const std::wstring& name) {
+    if (name.empty()) return "";
+    const int size = static_cast<int>(name.size());
+    const int length = WideCharToMultiByte(CP_UTF8, 0, name.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, name.data(), size, text.data(), length, nullptr, nullptr);
+    return text;
+}
+
+std::wstring from_utf8(const std::string& name) {
+    if (name.empty()) return L"";
+    const int size = static_cast<int>(name.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, name.data(), size, nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, name.data(), size, text.data(), length);
+    return text;
+}
+
 std::wstring full_path(const std::wstring& name) {
     if (name.empty()) return L"";
     // The first call tells the size the path needs, its terminating zero included.

@@ -13,6 +13,10 @@ namespace platform {
 // does not convert.
 std::wstring wide(const std::string& name);
 
+// A UTF-16 name in UTF-8, which keeps every character, and back.
+std::string utf8(const std::wstring& name);
+std::wstring from_utf8(const std::string& name);
+
 // The absolute form of a name: '/' made '\', "." and ".." resolved, trailing dots and
 // blanks dropped, and a device name such as NUL made \\.\NUL. Empty when it cannot be had.
 std::wstring full_path(const std::wstring& name);
