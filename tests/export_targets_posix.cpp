@@ -1,5 +1,6 @@
 // Export targets of POSIX systems: links, device nodes, the inspector's own output by its
-// names in /dev and /proc, and paths through a file, a loop of links or a name too long.
+// names in /dev and /proc, closed descriptors, and paths through a file, a loop of links or a
+// name too long.
 #include <unistd.h>
 
 #include "export_targets.h"
@@ -39,6 +40,10 @@ std::vector<refused_target> platform_refusals(const fs::path& dir, const std::st
         {"loop.gpl", ": Too many levels of symbolic links" + usage},
         {"loop.gpl/out", ": Too many levels of symbolic links" + usage},
         {std::string(256, 'n'), ": File name too long" + usage},
+        // A descriptor the inspector was not given, as any other closed one: never one the
+        // inspector opens for itself.
+        {"/dev/fd/3", ": cannot be written: No such file or directory\n"},
+        {"/dev/fd/9", ": cannot be written: No such file or directory\n"},
     };
     const std::string full = device_node(dir, "full");
     if (access(full.c_str(), W_OK) == 0)

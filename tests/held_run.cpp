@@ -60,6 +60,28 @@ outcome run_with_failing_close(const std::string& strace, const std::string& pro
                       {"-P", path, "-e", "trace=close", "-e", "inject=close:error=EIO"}, args);
 }
 
+outcome run_with_failing_calls(const std::string& strace, const std::string& program,
+                               const fs::path& dir, const std::string& calls,
+                               const std::string& error, const std::vector<std::string>& args) {
+    return run_traced(strace, program, dir,
+                      {"-e", "trace=" + calls, "-e", "inject=" + calls + ":error=" + error}, args);
+}
+
+int count_calls(const std::string& strace, const std::string& program, const fs::path& dir,
+                const std::string& call, const std::vector<std::string>& args) {
+    const temp_folder log_folder;
+    const fs::path log = log_folder.path() / "calls";
+    std::vector<std::string> strace_args = strace_options();
+    strace_args.insert(strace_args.end(), {"-o", log.string(), "-e", "trace=" + call, "--", program});
+    strace_args.insert(strace_args.end(), args.begin(), args.end());
+    const outcome r = run_program(strace, dir, strace_args);
+    if (r.status != 0) return -1;
+    std::istringstream lines(text_of(log));
+    int count = 0;
+    for (std::string line; std::getline(lines, line);) count += contains(line, call + "(") ? 1 : 0;
+    return count;
+}
+
 outcome run_with_signal_at_write(const std::string& strace, const std::string& program,
                                  const fs::path& dir, int signal, int write,
                                  const std::vector<std::string>& args) {

@@ -29,6 +29,18 @@ outcome run_with_failing_close(const std::string& strace, const std::string& pro
                                const std::filesystem::path& dir, const std::string& path,
                                const std::vector<std::string>& args);
 
+// Runs program with args in dir under strace with every call named in calls (such as
+// "fsync,fdatasync") failing with error (such as "EIO"); the outcome is the program's.
+outcome run_with_failing_calls(const std::string& strace, const std::string& program,
+                               const std::filesystem::path& dir, const std::string& calls,
+                               const std::string& error, const std::vector<std::string>& args);
+
+// How many times program, run with args in dir under strace, makes the system call named;
+// -1 when strace cannot trace it here.
+int count_calls(const std::string& strace, const std::string& program,
+                const std::filesystem::path& dir, const std::string& call,
+                const std::vector<std::string>& args);
+
 // Runs program with args in dir under strace, sending it signal as it starts its write
 // number write (counted from 1); the outcome is the program's.
 outcome run_with_signal_at_write(const std::string& strace, const std::string& program,

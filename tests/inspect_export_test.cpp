@@ -73,8 +73,9 @@ TEST(inspect_export_test, two_exports_to_the_same_file_are_a_usage_error) {
 }
 
 // Every export refuses a target it cannot write with the same line: the data file itself, a
-// folder, a missing folder, and what this platform adds. Nothing is left behind and the data
-// file stays as it was.
+// folder, a missing folder, and what this platform adds. A usage error or the data file is
+// refused before anything is printed. Nothing is left behind and the data file stays as it
+// was.
 TEST(inspect_export_test, every_export_refuses_a_target_it_cannot_write_with_its_reason) {
     temp_folder dir;
     const fs::path d = dir.path();
@@ -99,6 +100,10 @@ TEST(inspect_export_test, every_export_refuses_a_target_it_cannot_write_with_its
             const outcome r = run_inspector(d, {option, t.target, "plasma.dat"});
             EXPECT_EQ(r.status, 2) << what;
             EXPECT_EQ(r.err, "yuxplasm-inspect: " + t.target + t.after_target) << what;
+            // A name refused as it is found is refused before the report; only a target that
+            // fails as it is written comes after it.
+            const bool after_report = contains(t.after_target, ": cannot be written: ");
+            EXPECT_EQ(r.out.empty(), !after_report) << what << "\n" << r.out;
             EXPECT_TRUE(file_bytes(d / "plasma.dat") == valid_bytes()) << what;
         }
     EXPECT_EQ(names_in(d), before);

@@ -443,6 +443,28 @@ TEST(inspect_io_test, exports_to_the_inspectors_own_output_go_through_it) {
     }
 }
 
+// Output whose file was removed after the shell opened it has no name left to find it by:
+// an export to /dev/stdout still goes through the output after the report, not over it.
+TEST(inspect_io_test, export_to_output_whose_file_was_removed_goes_through_it) {
+    temp_folder dir;
+    const fs::path d = dir.path();
+    std::string report;
+    const std::string palette = data_file_and_palette(d, &report);
+    ASSERT_FALSE(palette.empty());
+    const unique_fd log(open((d / "log").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_GE(log.get(), 0) << std::strerror(errno);
+    fs::remove(d / "log");
+    const pid_t pid = start_program(YUXPLASM_INSPECT_BIN, d, {"--gpl", "/dev/stdout", "plasma.dat"},
+                                    log.get(), log.get(), false);
+    EXPECT_EQ(wait_program(pid), 0);
+    std::string written;
+    char buf[4096];
+    for (ssize_t n; (n = pread(log.get(), buf, sizeof buf, static_cast<off_t>(written.size()))) > 0;)
+        written.append(buf, static_cast<std::size_t>(n));
+    EXPECT_TRUE(written == report + palette) << "the output holds:\n" << written.substr(0, 200);
+    EXPECT_EQ(names_in(d), (std::set<std::string>{"plasma.dat", "palette.gpl"}));
+}
+
 // Every name a file may have can be exported to; at the longest, the temporary file takes a
 // shorter name of its own.
 TEST(inspect_io_test, exports_to_names_of_every_legal_length) {
@@ -463,26 +485,58 @@ TEST(inspect_io_test, exports_to_names_of_every_legal_length) {
     }
 }
 
-// An export ended by SIGINT, SIGTERM or SIGHUP while it writes leaves no temporary file, the
-// file it was to replace stays as it was, and the inspector ends by that signal.
+// An export ended by a signal while it writes leaves no temporary file, the file it was to
+// replace stays as it was, and the inspector ends by that signal. A file-size limit makes the
+// write fail instead, and a signal ignored when the inspector started (as under nohup) stays
+// ignored: the export is written whole.
 TEST(inspect_io_test, interrupted_export_leaves_nothing_behind) {
     const std::string strace = find_strace();
     if (strace.empty()) GTEST_SKIP() << "strace is not installed; it sends the signal mid-write";
-    temp_folder dir;
+    temp_folder dir, reference;
     const fs::path d = dir.path();
     write_bytes(d / "plasma.dat", valid_bytes());
-    for (const int sig : {SIGINT, SIGTERM, SIGHUP})
+    write_bytes(reference.path() / "plasma.dat", valid_bytes());
+    ASSERT_EQ(run_inspector(reference.path(), {"--c-header", "whole.h", "plasma.dat"}).status, 0);
+    const std::string whole = text_of(reference.path() / "whole.h");
+    const struct {
+        const char* what;
+        const char* before;  // what the shell does before it starts the inspector
+        int sent;            // the signal sent as the inspector starts its third write, or 0
+        int ended_by;        // the signal that must end it, or 0
+        int status;          // its exit status when no signal ends it
+        const char* reason;  // why the export cannot be written, or "" when it is written
+    } cases[] = {
+        {"SIGINT", "", SIGINT, SIGINT, -1, ""},
+        {"SIGTERM", "", SIGTERM, SIGTERM, -1, ""},
+        {"SIGHUP", "", SIGHUP, SIGHUP, -1, ""},
+        {"SIGQUIT", "", SIGQUIT, SIGQUIT, -1, ""},
+        {"a file-size limit", "ulimit -f 100; ", 0, 0, 2, "File too large"},
+        {"SIGHUP ignored at start", "trap '' HUP; ", SIGHUP, 0, 0, ""},
+    };
+    for (const auto& c : cases)
         for (const std::string& target : {std::string("old.h"), std::string(255, 'h')}) {
-            const std::string what = std::string(strsignal(sig)) + ", " +
-                                     std::to_string(target.size()) + "-byte name";
+            const std::string what = std::string(c.what) + ", " + std::to_string(target.size()) +
+                                     "-byte name";
             std::ofstream(d / target) << "previous\n";
+            // SIGQUIT would leave a core file beside the target.
+            const std::vector<std::string> args = {
+                "-c", std::string("ulimit -c 0; ") + c.before + "exec \"$0\" \"$@\"",
+                YUXPLASM_INSPECT_BIN, "--c-header", target, "plasma.dat"};
             // The report is the first write; the C header's first blocks follow it.
-            const outcome r = run_with_signal_at_write(strace, YUXPLASM_INSPECT_BIN, d, sig, 3,
-                                                       {"--c-header", target, "plasma.dat"});
-            if (r.signal == 0 && r.err.rfind("strace: ", 0) == 0)
+            const outcome r = c.sent != 0
+                                  ? run_with_signal_at_write(strace, "/bin/sh", d, c.sent, 3, args)
+                                  : run_program("/bin/sh", d, args);
+            if (c.sent != 0 && r.signal == 0 && r.err.rfind("strace: ", 0) == 0)
                 GTEST_SKIP() << "strace cannot trace here: " << r.err;
-            EXPECT_EQ(r.signal, sig) << what << ": status " << r.status << ", " << r.err;
-            EXPECT_EQ(text_of(d / target), "previous\n") << what;
+            EXPECT_EQ(r.signal, c.ended_by) << what << ": status " << r.status << ", " << r.err;
+            if (c.ended_by == 0) {
+                EXPECT_EQ(r.status, c.status) << what;
+                EXPECT_EQ(r.err, *c.reason ? "yuxplasm-inspect: " + target +
+                                                 ": cannot be written: " + c.reason + "\n"
+                                           : "")
+                    << what;
+            }
+            EXPECT_TRUE(text_of(d / target) == (r.status == 0 ? whole : "previous\n")) << what;
             EXPECT_EQ(names_in(d), (std::set<std::string>{"plasma.dat", target})) << what;
             fs::remove(d / target);
         }
@@ -532,6 +586,20 @@ TEST(inspect_io_test, export_through_a_link_writes_the_file_it_leads_to) {
     fs::create_symlink("sub/real.gpl", d / "to_real.gpl");
     fs::create_symlink("sub/new.gpl", d / "to_new.gpl");
     fs::create_symlink("to_real.gpl", d / "chain.gpl");
+    // Ten links one after another, as many systems allow forty.
+    std::set<std::string> links = {"to_real.gpl", "to_new.gpl", "chain.gpl", "long_text.gpl"};
+    for (int k = 1; k <= 10; ++k) {
+        const std::string name = "chain" + std::to_string(k) + ".gpl";
+        fs::create_symlink(k == 1 ? "sub/real.gpl" : "chain" + std::to_string(k - 1) + ".gpl",
+                           d / name);
+        links.insert(name);
+    }
+    // A link whose text is longer than a first guess at its size would be.
+    std::string long_text = "sub";
+    while (long_text.size() <= 300) long_text += "/.";
+    fs::create_symlink(long_text + "/real.gpl", d / "long_text.gpl");
+    std::set<std::string> names = links;
+    names.insert({"plasma.dat", "palette.gpl", "sub"});
     const struct {
         const char* link;
         const char* file;
@@ -539,6 +607,8 @@ TEST(inspect_io_test, export_through_a_link_writes_the_file_it_leads_to) {
         {"to_real.gpl", "sub/real.gpl"},
         {"to_new.gpl", "sub/new.gpl"},
         {"chain.gpl", "sub/real.gpl"},
+        {"chain10.gpl", "sub/real.gpl"},
+        {"long_text.gpl", "sub/real.gpl"},
     };
     for (const auto& c : cases) {
         std::ofstream(d / "sub" / "real.gpl") << "previous\n";
@@ -549,9 +619,8 @@ TEST(inspect_io_test, export_through_a_link_writes_the_file_it_leads_to) {
         EXPECT_EQ(fs::read_symlink(d / "to_real.gpl"), "sub/real.gpl") << c.link;
         EXPECT_EQ(fs::read_symlink(d / "to_new.gpl"), "sub/new.gpl") << c.link;
         EXPECT_EQ(fs::read_symlink(d / "chain.gpl"), "to_real.gpl") << c.link;
-        EXPECT_EQ(names_in(d), (std::set<std::string>{"plasma.dat", "palette.gpl", "sub",
-                                                      "to_real.gpl", "to_new.gpl", "chain.gpl"}))
-            << c.link;
+        for (const std::string& link : links) EXPECT_TRUE(fs::is_symlink(d / link)) << c.link;
+        EXPECT_EQ(names_in(d), names) << c.link;
     }
 }
 
@@ -571,6 +640,42 @@ TEST(inspect_io_test, export_whose_close_fails_is_reported) {
         GTEST_SKIP() << "strace cannot trace here: " << r.err;
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "yuxplasm-inspect: " + null + ": cannot be written: Input/output error\n");
+}
+
+// An export reaches the disk before it takes the old file's place: a sync that fails is a
+// failed export, and the old file stays.
+TEST(inspect_io_test, export_that_cannot_reach_the_disk_leaves_the_old_file) {
+    const std::string strace = find_strace();
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed; it makes the sync fail";
+    temp_folder dir;
+    const fs::path d = dir.path();
+    write_bytes(d / "plasma.dat", valid_bytes());
+    std::ofstream(d / "old.gpl") << "previous\n";
+    const outcome r = run_with_failing_calls(strace, YUXPLASM_INSPECT_BIN, d, "fsync,fdatasync",
+                                             "EIO", {"--gpl", "old.gpl", "plasma.dat"});
+    if (r.status != 2 && r.err.rfind("strace: ", 0) == 0)
+        GTEST_SKIP() << "strace cannot trace here: " << r.err;
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "yuxplasm-inspect: old.gpl: cannot be written: Input/output error\n");
+    EXPECT_EQ(text_of(d / "old.gpl"), "previous\n");
+    EXPECT_EQ(names_in(d), (std::set<std::string>{"plasma.dat", "old.gpl"}));
+}
+
+// The handlers that remove a temporary file on a signal are set once for the run, however
+// many exports it writes.
+TEST(inspect_io_test, signal_handlers_are_set_once_per_run) {
+    const std::string strace = find_strace();
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed; it counts the calls";
+    temp_folder dir;
+    write_bytes(dir.path() / "plasma.dat", valid_bytes());
+    const int one = count_calls(strace, YUXPLASM_INSPECT_BIN, dir.path(), "rt_sigaction",
+                                {"--gpl", "a.gpl", "plasma.dat"});
+    if (one < 0) GTEST_SKIP() << "strace cannot trace here";
+    const int five = count_calls(strace, YUXPLASM_INSPECT_BIN, dir.path(), "rt_sigaction",
+                                 {"--gpl", "b.gpl", "--png", "b.png", "--c-header", "b.h", "--asm",
+                                  "b.inc", "--js", "b.mjs", "plasma.dat"});
+    EXPECT_GT(one, 0);
+    EXPECT_EQ(five, one) << "handlers set again for each export";
 }
 
 // The inspector, unlike the generator, ends on a broken pipe, as other tools do; started with
@@ -658,8 +763,10 @@ TEST(inspect_io_test, writable_file_in_a_folder_that_takes_no_new_names_is_writt
     temp_folder dir;
     const fs::path closed = dir.path() / "closed";
     fs::create_directory(closed);
-    write_bytes(dir.path() / "plasma.dat", valid_bytes());
-    std::ofstream(closed / "out.gpl") << "previous\n";
+    const std::string palette = data_file_and_palette(dir.path());
+    ASSERT_FALSE(palette.empty());
+    // Longer than the export: a write that does not cut the file first would keep its tail.
+    std::ofstream(closed / "out.gpl") << std::string(2 * palette.size(), 'x');
     fs::permissions(closed / "out.gpl", fs::perms::owner_read | fs::perms::owner_write |
                                             fs::perms::group_read | fs::perms::group_write |
                                             fs::perms::others_read | fs::perms::others_write);
@@ -677,7 +784,7 @@ TEST(inspect_io_test, writable_file_in_a_folder_that_takes_no_new_names_is_writt
         GTEST_SKIP() << "the unprivileged user cannot start the inspector here: " << r.err;
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(names_in(closed), (std::set<std::string>{"out.gpl"}));
-    EXPECT_EQ(text_of(closed / "out.gpl").rfind("GIMP Palette\n", 0), 0u);
+    EXPECT_TRUE(text_of(closed / "out.gpl") == palette) << "the old file's tail was kept";
 }
 
 namespace {
@@ -737,6 +844,28 @@ TEST(inspect_io_test, export_on_a_full_file_system_leaves_nothing_behind) {
     EXPECT_EQ(fits.status, 0) << fits.err;
     EXPECT_EQ(text_of(out / "old.h").rfind("GIMP Palette\n", 0), 0u);
     EXPECT_EQ(names_in(out), (std::set<std::string>{"old.h", "old.png"}));
+}
+
+// A finished export that cannot take the target's place (a file mounted there cannot be
+// renamed over) leaves no temporary file, and the target stays as it was.
+TEST(inspect_io_test, export_that_cannot_be_renamed_into_place_leaves_nothing_behind) {
+    temp_folder dir;
+    const fs::path d = dir.path();
+    write_bytes(d / "plasma.dat", valid_bytes());
+    std::ofstream(d / "bound.gpl") << "bound\n";
+    std::ofstream(d / "mounted.gpl") << "previous\n";
+    if (mount((d / "bound.gpl").c_str(), (d / "mounted.gpl").c_str(), nullptr, MS_BIND,
+              nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount a file here (it needs root): " << std::strerror(errno);
+    const outcome r = run_inspector(d, {"--gpl", "mounted.gpl", "plasma.dat"});
+    const std::set<std::string> names = names_in(d);
+    const std::string seen = text_of(d / "mounted.gpl");
+    umount2((d / "mounted.gpl").c_str(), MNT_DETACH);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "yuxplasm-inspect: mounted.gpl: cannot be written: Device or resource busy\n");
+    EXPECT_EQ(names, (std::set<std::string>{"plasma.dat", "bound.gpl", "mounted.gpl"}));
+    EXPECT_EQ(seen, "bound\n");
+    EXPECT_EQ(text_of(d / "mounted.gpl"), "previous\n");
 }
 
 // Two file systems number their files alike (each fresh tmpfs gives its first file the same

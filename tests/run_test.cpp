@@ -362,6 +362,17 @@ TEST_F(run_test, symbolic_link_to_a_device_is_written_through_and_failed_writes_
     }
 }
 
+// A file-size limit (ulimit -f) makes a write fail instead of ending the run, which reports
+// it as any failed write.
+TEST_F(run_test, file_size_limit_is_reported_as_a_failed_write) {
+    const outcome run =
+        run_program("/bin/sh", dir, {"-c", "ulimit -f 50 && exec \"$0\"", YUXPLASM_BIN});
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, banner + phases + "\n\aCant write output file YUXSPLASM.DAT\n");
+    EXPECT_EQ(run.err, "");
+}
+
 // The console is not examined: a pipe whose reader is already gone fails every write to it,
 // and the run still writes its whole file and ends with 0.
 TEST_F(run_test, console_whose_reader_has_gone_does_not_end_the_run) {

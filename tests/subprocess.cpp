@@ -129,9 +129,13 @@ pid_t start_program(const std::string& program, const fs::path& dir,
         if (new_session) setsid();
         // The program starts with the usual ending signals, whatever the tests started with
         // (a background job ignores SIGINT): the tests see what a user's program would.
-        for (const int sig : {SIGHUP, SIGINT, SIGPIPE, SIGTERM}) signal(sig, SIG_DFL);
+        for (const int sig : {SIGHUP, SIGINT, SIGPIPE, SIGQUIT, SIGTERM}) signal(sig, SIG_DFL);
         if (chdir(dir.c_str()) != 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0)
             _exit(127);
+        // Nothing but the three standard descriptors reaches the program, as from a shell:
+        // a test that names /dev/fd/3 names a closed descriptor.
+        if (close_range(3, ~0U, 0) != 0)
+            for (int fd = 3; fd < 1024; ++fd) close(fd);
         execve(argv[0], argv.data(), env.data());
         _exit(127);
     }
