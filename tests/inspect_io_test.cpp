@@ -576,7 +576,8 @@ TEST(inspect_io_test, exports_have_the_permission_bits_a_plain_write_would_give)
 }
 
 // An export to a symbolic link writes the file the link leads to, existing or yet to be
-// made, through any chain of links; every link stays as it was.
+// made, through any chain of links, replacing it as any regular file; every link stays as it
+// was.
 TEST(inspect_io_test, export_through_a_link_writes_the_file_it_leads_to) {
     temp_folder dir;
     const fs::path d = dir.path();
@@ -613,9 +614,11 @@ TEST(inspect_io_test, export_through_a_link_writes_the_file_it_leads_to) {
     for (const auto& c : cases) {
         std::ofstream(d / "sub" / "real.gpl") << "previous\n";
         fs::remove(d / "sub" / "new.gpl");
+        const ino_t old_file = file_inode(d / c.file);
         const outcome r = run_inspector(d, {"--gpl", c.link, "plasma.dat"});
         EXPECT_EQ(r.status, 0) << c.link << ": " << r.err;
         EXPECT_EQ(text_of(d / c.file), palette) << c.link;
+        EXPECT_NE(file_inode(d / c.file), old_file) << c.link << ": written over, not replaced";
         EXPECT_EQ(fs::read_symlink(d / "to_real.gpl"), "sub/real.gpl") << c.link;
         EXPECT_EQ(fs::read_symlink(d / "to_new.gpl"), "sub/new.gpl") << c.link;
         EXPECT_EQ(fs::read_symlink(d / "chain.gpl"), "to_real.gpl") << c.link;
