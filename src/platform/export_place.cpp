@@ -34,12 +34,9 @@ std::string temporary_name(const std::string& target, bool short_form) {
 // Lets write fill a stream over the descriptor, which it then closes; lasting makes the file
 // reach the disk before the close. 0, or the errno of the first failure (EIO when it set none).
 int write_to(int fd, const export_writer& write, bool lasting) {
-    std::FILE* out = stream_of(fd, "wb");
-    if (!out) {
-        const int error = errno;
-        close_descriptor(fd);
-        return error;
-    }
+    descriptor owned(fd);
+    std::FILE* out = owned.into_stream("wb");
+    if (!out) return errno;
     errno = 0;
     const bool written =
         write(out) && std::fflush(out) == 0 && (!lasting || make_lasting(out));

@@ -46,6 +46,28 @@ void report_file_size_limit_as_write_error();
 // Closes a descriptor that no stream owns.
 void close_descriptor(int fd);
 
+// An open descriptor, closed when it goes unless a stream has taken it over.
+class descriptor {
+   public:
+    explicit descriptor(int fd) : fd_(fd) {}
+    ~descriptor() {
+        if (fd_ >= 0) close_descriptor(fd_);
+    }
+    descriptor(const descriptor&) = delete;
+    descriptor& operator=(const descriptor&) = delete;
+    int get() const { return fd_; }
+    // A stream that owns the descriptor from then on; nullptr with errno set, the descriptor
+    // still held.
+    std::FILE* into_stream(const char* mode) {
+        std::FILE* fp = stream_of(fd_, mode);
+        if (fp) fd_ = -1;
+        return fp;
+    }
+
+   private:
+    int fd_;
+};
+
 // Whether path, links followed, names the very file the program's standard output writes.
 // False when either cannot be looked at, as for a name that does not exist.
 bool is_standard_output(const char* path);
