@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/windows/wide_path.h"
 #include "process.h"
 
 namespace fs = std::filesystem;
@@ -38,15 +39,6 @@ class unique_handle {
    private:
     HANDLE handle_;
 };
-
-std::wstring wide(const std::string& text) {
-    if (text.empty()) return L"";
-    const int size = static_cast<int>(text.size());
-    std::wstring result(static_cast<std::size_t>(size), L'\0');
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, result.data(), size);
-    result.resize(static_cast<std::size_t>(length > 0 ? length : 0));
-    return result;
-}
 
 // One argument as the C library of the started program splits its command line: in quotes,
 // with a quote and the backslashes before it escaped.
@@ -106,10 +98,10 @@ outcome run_program(const std::string& program, const fs::path& dir,
                     const std::vector<std::string>& args) {
     // The full name: one that starts with a slash is completed with the test's own drive.
     wchar_t full[MAX_PATH];
-    if (GetFullPathNameW(wide(program).c_str(), MAX_PATH, full, nullptr) == 0)
+    if (GetFullPathNameW(platform::wide(program).c_str(), MAX_PATH, full, nullptr) == 0)
         throw system_error("GetFullPathNameW of " + program);
     std::wstring command = quoted(full);
-    for (const std::string& a : args) command += L" " + quoted(wide(a));
+    for (const std::string& a : args) command += L" " + quoted(platform::wide(a));
 
     unique_handle out_reader, out_child, err_reader, err_child;
     make_pipe(out_reader, out_child);
