@@ -41,9 +41,25 @@ std::string identity_of_name(const std::wstring& full) {
     return "name:" + utf8(name);
 }
 
-std::string identity_of_file(const identity& id) {
-    return "file:" + std::to_string(id.volume) + ":" + std::to_string(id.index_high) + ":" +
-           std::to_string(id.index_low);
+// What tells an existing file on a disk from every other: its volume's serial number and
+// its index there; "" for anything else, such as a console or a pipe.
+std::string identity_of_handle(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info)) return "";
+    return "file:" + std::to_string(info.dwVolumeSerialNumber) + ":" +
+           std::to_string(info.nFileIndexHigh) + ":" + std::to_string(info.nFileIndexLow);
+}
+
+// The same by a full path. No access is asked for: the file is opened only to ask who it is.
+// Folders need the flag.
+std::string identity_of_file(const std::wstring& full) {
+    const HANDLE file = CreateFileW(any_length(full).c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return "";
+    const std::string known = identity_of_handle(file);
+    CloseHandle(file);
+    return known;
 }
 
 // The full path of the file name in the target's folder, at any length.
@@ -82,9 +98,8 @@ int find_target(const std::string& path, target& found) {
     const DWORD attributes = GetFileAttributesW(any_length(full).c_str());
     found.exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (!found.exists && GetLastError() != ERROR_FILE_NOT_FOUND) return errno_of(GetLastError());
-    identity id;
-    found.identity = found.exists && identity_of(full, id) ? identity_of_file(id)
-                                                            : identity_of_name(full);
+    found.identity = found.exists ? identity_of_file(full) : "";
+    if (found.identity.empty()) found.identity = identity_of_name(full);
     found.folder_named =
         (found.exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) || full.back() == L'\\';
     found.regular = found.exists && !found.folder_named;
@@ -98,9 +113,7 @@ int find_target(const std::string& path, target& found) {
 }
 
 std::string identity_of_output(std::FILE* stream) {
-    identity id;
-    const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-    return identity_of(file, id) ? identity_of_file(id) : "";
+    return identity_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
 }
 
 // The copy is in binary mode, as every export is, while the console stays in text mode.

@@ -62,25 +62,6 @@ std::wstring without_prefix(const std::wstring& full) {
     return full;
 }
 
-bool identity_of(HANDLE file, identity& id) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info))
-        return false;
-    id = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-    return true;
-}
-
-bool identity_of(const std::wstring& full, identity& id) {
-    // No access is asked for: opening only to ask who the file is. Folders need the flag.
-    const HANDLE file = CreateFileW(any_length(full).c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    const bool known = identity_of(file, id);
-    CloseHandle(file);
-    return known;
-}
-
 int errno_of(DWORD error) {
     switch (error) {
         case ERROR_FILE_NOT_FOUND:

@@ -1,5 +1,5 @@
-// What the Windows platform files share: names as the wide-character API takes them, the
-// identity of a file, and the API's errors as errno values.
+// What the Windows platform files share: names as the wide-character API takes them, and
+// the API's errors as errno values.
 #pragma once
 
 #define WIN32_LEAN_AND_MEAN
@@ -30,26 +30,6 @@ std::wstring any_length(const std::wstring& full);
 
 // A full path without the \\?\ of any_length, for comparing it with others.
 std::wstring without_prefix(const std::wstring& full);
-
-// What tells an existing file from every other: its volume's serial number and its index
-// on that volume.
-struct identity {
-    DWORD volume = 0;
-    DWORD index_high = 0;
-    DWORD index_low = 0;
-    bool operator==(const identity& other) const {
-        return volume == other.volume && index_high == other.index_high &&
-               index_low == other.index_low;
-    }
-};
-
-// The identity of an open file on a disk; false for anything else, such as a console or a
-// pipe.
-bool identity_of(HANDLE file, identity& id);
-
-// The identity of an existing file on a disk by its full path; false for a name that opens
-// no such file.
-bool identity_of(const std::wstring& full, identity& id);
 
 // The errno value nearest to a Windows error code.
 int errno_of(DWORD error);
