@@ -125,6 +125,17 @@ first_apt_error() {
     grep -m 1 '^E:' "$1" || tail -n 1 "$1"
 }
 
+# npm_install PACKAGE...: installs npm packages (NAME@VERSION, pinned) into the work folder
+# only, where Node finds them through NODE_PATH; a failure fails the check with npm's reason.
+npm_install() {
+    local status=0 log="$work/npm.log"
+    run_limited "$long_limit" "$step" npm install --prefix "$work/npm" --no-save --no-package-lock \
+        --no-audit --no-fund "$@" >"$log" 2>&1 || status=$?
+    [ "$status" -eq 0 ] || fail "$step" "npm install exited with status $status: $(
+        { grep '^npm error' "$log" | grep -v -e '^npm error code ' -e 'complete log' || tail -n 1 "$log"; } | head -n 1)"
+    export NODE_PATH="$work/npm/node_modules"
+}
+
 # first_error LOG: the first error line of a build, test or cpack log, or its last line when
 # none says error; CMake's "Error at ...:" is followed by its indented reason, joined on.
 first_error() {
