@@ -3,8 +3,9 @@
 //
 // node drive.cjs PAGE_DIR NATIVE_BUILD CASES_DIR OUT_DIR
 // CASES_DIR holds the files to inspect, FRESH.DAT (a valid data file) among them. The page's
-// files for the pinned seed times are left in OUT_DIR as page-SECONDS.dat. Prints one line per
-// check passed; on the first failure, one line "STEP: REASON" on stderr, status 1.
+// files for the pinned seed times are left in OUT_DIR as page-SECONDS.dat, its screenshot as
+// web-check.png. Prints "STEP<tab>WHAT IT SAW" for each check passed; on the first failure,
+// "STEP<tab>REASON" on stderr, and exits with status 1.
 "use strict";
 
 const fs = require("fs");
@@ -25,7 +26,8 @@ const freshName = "FRESH.DAT";
 const stepLimit = 10000;  // ms: what a page that answers at all answers within
 
 class Failure extends Error {}
-function fail(step, reason) { throw new Failure(step + ": " + reason); }
+function fail(step, reason) { throw new Failure(step + "\t" + reason); }
+function passed(step, saw) { console.log(step + "\t" + saw); }
 
 // Runs a native program; its status and output, or a failure when it cannot run or hangs.
 function runNative(step, program, args, options = {}) {
@@ -158,7 +160,7 @@ async function checkGenerate(page, how) {
     fs.writeFileSync(path.join(outDir, "page-" + seedTime + ".dat"), bytes);
     if (await attribute(page, "#download-data", "download") !== "YUXSPLASM.DAT") fail(step, "the download is not named YUXSPLASM.DAT");
     await checkGeneratedReport(page, step, bytes, run);
-    console.log("ok " + step + ": the native bytes, in " + run.took + " ms (" + run.status + ")");
+    passed(step, "the native bytes, in " + run.took + " ms (" + run.status + ")");
   }
 
   const step = how + ": generate from the clock";
@@ -170,7 +172,7 @@ async function checkGenerate(page, how) {
   if (!seed || !seconds.includes(Number(seed[1]))) fail(step, "the seed is not the clock's from " + run.first + " to " + run.last);
   sameBytes(step, nativeFile(String(run.first)).subarray(0, 43072), bytes.subarray(0, 43072));
   await checkGeneratedReport(page, step, bytes, run);
-  console.log("ok " + step + ": seed " + seed[1] + ", in " + run.took + " ms");
+  passed(step, "seed " + seed[1] + ", in " + run.took + " ms");
 
   for (const seedTime of refusedSeedTimes) {
     const refusal = runNative("native generator", "yuxplasm", [], {
@@ -181,7 +183,7 @@ async function checkGenerate(page, how) {
     if (said !== refusal.stderr) fail(stepRefused, "the page says " + JSON.stringify(said) + ", not " + JSON.stringify(refusal.stderr));
     if (await attribute(page, "#download-data", "href") !== null) fail(stepRefused, "a refused seed time still offers a file");
   }
-  console.log("ok " + how + ": " + refusedSeedTimes.length + " malformed seed times refused as the native generator refuses them");
+  passed(how + ": malformed seed times", refusedSeedTimes.length + " refused as the native generator refuses them");
 }
 
 // Gives the page a file through input#file, or by dropping it; the status line after.
@@ -222,7 +224,7 @@ async function checkInspect(page, how, expected) {
       const offered = await attribute(page, "#download-" + kind, "href") !== null;
       if (offered !== whole) fail(step, "the ." + kind + " export is " + (offered ? "" : "not ") + "offered");
     }
-    console.log("ok " + step + ": the native report, in " + took + " ms");
+    passed(step, "the native report, in " + took + " ms");
   }
 
   const step = how + ": exports of " + freshName;
@@ -235,7 +237,7 @@ async function checkInspect(page, how, expected) {
   sameBytes(step + ": the picture", expected.exports.png, await bytesAt(page, "#picture", "src"));
   const shown = await page.$eval("#picture", (e) => e.complete && e.naturalWidth + "x" + e.naturalHeight);
   if (shown !== "1024x248") fail(step, "the picture shows as " + shown);
-  console.log("ok " + step + ": every export the native inspector's, byte for byte");
+  passed(step, "every export and the picture the native inspector's, byte for byte");
 }
 
 async function checkPage(browser, how, url, expected, screenshot) {
@@ -254,7 +256,7 @@ async function checkPage(browser, how, url, expected, screenshot) {
     } catch (error) {
       fail(how + ": load", "the page is not ready after " + stepLimit + " ms: " + await text(page, "#status") + " " + troubles.join("; "));
     }
-    console.log("ok " + how + ": the page loads from " + url);
+    passed(how + ": load", "the page loads from " + url);
     await checkGenerate(page, how);
     await checkInspect(page, how, expected);
     await page.$eval("#seed-time", (e) => { e.value = ""; });
@@ -279,6 +281,6 @@ async function main() {
 }
 
 main().catch((error) => {
-  console.error(error instanceof Failure ? error.message : "driver: " + (error.stack || error));
+  console.error(error instanceof Failure ? error.message : "driver\t" + String(error.stack || error).split("\n")[0]);
   process.exit(1);
 });
