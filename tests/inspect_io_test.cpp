@@ -203,6 +203,62 @@ TEST(inspect_io_test, names_with_line_feeds_cannot_forge_lines) {
     EXPECT_EQ(r.out.rfind(shown + ": 108608 bytes\n", 0), 0u) << r.out;
     EXPECT_FALSE(contains("\n" + r.out, "\nvalid data file\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "\nnot a valid data file\n")) << r.out;
+    // Messages name it quoted too, each on one line.
+    const std::string short_one = "short\n.dat";
+    write_bytes(d / short_one, std::vector<unsigned char>(5, 0));
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err_start;
+    } messages[] = {
+        {{"--gpl", "no\nsuch/out.gpl", "plasma.dat"}, 2,
+         "yuxplasm-inspect: 'no'$'\\n''such/out.gpl': No such file or directory ("},
+        {{"--x\ny"}, 2, "yuxplasm-inspect: unknown option '--x'$'\\n''y' ("},
+        {{"no\nsuch.dat"}, 2, "yuxplasm-inspect: 'no'$'\\n''such.dat': No such file or directory"},
+        {{"--gpl", "out.gpl", short_one}, 1,
+         "yuxplasm-inspect: nothing exported: 'short'$'\\n''.dat' does not hold"},
+        {{"--gpl", forged, forged}, 2,
+         "yuxplasm-inspect: " + shown + ": is the data file itself;"},
+    };
+    for (const auto& m : messages) {
+        const outcome e = run_inspector(d, m.args);
+        EXPECT_EQ(e.status, m.status) << m.err_start;
+        EXPECT_EQ(std::count(e.err.begin(), e.err.end(), '\n'), 1) << e.err;
+        EXPECT_EQ(e.err.rfind(m.err_start, 0), 0u) << e.err;
+    }
+}
+
+// The inspector's standard output is the very file it inspects, by any name: it prints one
+// line on standard error, writes nothing, exports nothing, and ends with 2. What the
+// shell's ">" emptied stays empty; with ">>" the file stays as it was.
+TEST(inspect_io_test, report_into_the_file_inspected_is_refused) {
+    temp_folder dir;
+    const fs::path d = dir.path();
+    fs::create_symlink("plasma.dat", d / "link.dat");
+    const struct {
+        const char* redirect;
+        std::vector<std::string> args;
+        bool emptied;
+    } cases[] = {
+        {">>plasma.dat", {"plasma.dat"}, false},
+        {">plasma.dat", {"plasma.dat"}, true},
+        {">>plasma.dat", {"link.dat"}, false},
+        {">>link.dat", {"--gpl", "out.gpl", "plasma.dat"}, false},
+    };
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.redirect) + " " + c.args.back();
+        write_bytes(d / "plasma.dat", valid_bytes());
+        const outcome r = run_inspector_redirected(d, c.redirect, c.args);
+        EXPECT_EQ(r.status, 2) << what;
+        EXPECT_EQ(r.err, "yuxplasm-inspect: " + c.args.back() +
+                             ": is where standard output goes; nothing was read or written: "
+                             "send the report to another file\n")
+            << what;
+        EXPECT_TRUE(file_bytes(d / "plasma.dat") ==
+                    (c.emptied ? std::vector<unsigned char>() : valid_bytes()))
+            << what;
+        EXPECT_EQ(names_in(d), (std::set<std::string>{"plasma.dat", "link.dat"})) << what;
+    }
 }
 
 // A file that opens but cannot be read is an error, not a short file: /proc/self/mem has

@@ -1,6 +1,6 @@
-// yuxplasm-inspect in the ways of Windows: the NUL device, a target another program holds
-// open, a read-only target, exports in binary mode, and the lock that makes it wait for a
-// run still writing the file.
+// yuxplasm-inspect in the ways of Windows: the NUL device, files another program holds open,
+// a read-only target, a hidden one, exports in binary mode, the locks of runs and
+// inspections, and a generator whose console cmd.exe sends into its data file.
 #define WIN32_LEAN_AND_MEAN
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "datafile/layout.h"
 #include "inspector.h"
 
 namespace fs = std::filesystem;
@@ -67,7 +68,8 @@ TEST(inspect_windows_test, export_over_a_file_held_open_is_refused_and_leaves_no
         for (const char* option : every_export) {
             const outcome r = run_inspector(dir.path(), {option, "held.out", "plasma.dat"});
             EXPECT_EQ(r.status, 2) << option;
-            EXPECT_EQ(r.err, "yuxplasm-inspect: held.out: cannot be written: Permission denied\n")
+            EXPECT_EQ(r.err,
+                      "yuxplasm-inspect: held.out: cannot be written: in use by another program\n")
                 << option;
             EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"plasma.dat", "held.out"}))
                 << option;
@@ -178,4 +180,125 @@ TEST(inspect_windows_test, inspection_waits_for_a_run_that_holds_the_lock) {
     EXPECT_TRUE(contains(r.out, "plasma.dat: 108608 bytes\n")) << r.out;
     EXPECT_TRUE(contains(r.out, "\nvalid data file\n")) << r.out;
     EXPECT_GE(r.ended - r.started, 2) << "the inspection did not wait for the lock";
+}
+
+// A file that another program holds open without sharing it is said to be in use, as the
+// data file and as an export's target; the target stays as it was.
+TEST(inspect_windows_test, files_held_open_by_another_program_are_said_to_be_in_use) {
+    temp_folder dir;
+    write_bytes(dir.path() / "plasma.dat", valid_bytes());
+    write_bytes(dir.path() / "held.dat", valid_bytes());
+    write_text(dir.path() / "held.out", "previous\n");
+    const held_file data(dir.path() / "held.dat"), target(dir.path() / "held.out");
+    ASSERT_TRUE(data.held() && target.held());
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {{"held.dat"}, "yuxplasm-inspect: held.dat: in use by another program\n"},
+        {{"--gpl", "held.out", "plasma.dat"},
+         "yuxplasm-inspect: held.out: cannot be written: in use by another program\n"},
+    };
+    for (const auto& c : cases) {
+        const outcome r = run_inspector(dir.path(), c.args);
+        EXPECT_EQ(r.status, 2) << c.args[0];
+        EXPECT_EQ(r.err, c.err) << c.args[0];
+    }
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"plasma.dat", "held.dat", "held.out"}));
+}
+
+namespace {
+
+// A lock on a whole file, as the programs take one, held by the test until release() or
+// the object's end.
+class file_lock {
+   public:
+    file_lock(const fs::path& path, bool exclusive)
+        : handle_(CreateFileW(path.wstring().c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {
+        OVERLAPPED whole{};
+        locked_ = handle_ != INVALID_HANDLE_VALUE &&
+                  LockFileEx(handle_, exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0, 0, MAXDWORD,
+                             MAXDWORD, &whole);
+    }
+    ~file_lock() { release(); }
+    file_lock(const file_lock&) = delete;
+    file_lock& operator=(const file_lock&) = delete;
+    bool locked() const { return locked_; }
+    void release() {
+        if (handle_ == INVALID_HANDLE_VALUE) return;
+        OVERLAPPED whole{};
+        if (locked_) UnlockFileEx(handle_, 0, MAXDWORD, MAXDWORD, &whole);
+        CloseHandle(handle_);
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+   private:
+    HANDLE handle_;
+    bool locked_ = false;
+};
+
+}  // namespace
+
+// An inspection shares the file with other readers: beside an inspection's shared lock,
+// held by the test, another reads at once. A run needs the file alone: it waits until that
+// lock goes, three seconds later, and then writes its whole file.
+TEST(inspect_windows_test, inspections_share_the_file_and_a_run_waits_for_them) {
+    temp_folder dir;
+    const fs::path data = dir.path() / datafile::name;
+    write_bytes(data, valid_bytes());
+    {
+        file_lock reading(data, false);
+        ASSERT_TRUE(reading.locked());
+        const outcome r = run_inspector(dir.path(), {});
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_LE(r.ended - r.started, 2) << "the inspection waited for another reader";
+    }
+    file_lock reading(data, false);
+    ASSERT_TRUE(reading.locked());
+    std::thread release([&reading] {
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        reading.release();
+    });
+    const outcome run = run_program(YUXPLASM_BIN, dir.path());
+    release.join();
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_GE(run.ended - run.started, 2) << "the run did not wait for the reader's lock";
+    EXPECT_EQ(file_bytes(data).size(), datafile::file_size);
+}
+
+// A file replaced by an export hands on the attributes its user gave it: hidden stays
+// hidden, and the archive mark stays.
+TEST(inspect_windows_test, replaced_file_keeps_its_hidden_attribute) {
+    temp_folder dir;
+    write_bytes(dir.path() / "plasma.dat", valid_bytes());
+    const fs::path target = dir.path() / "hidden.gpl";
+    write_text(target, "previous\n");
+    ASSERT_TRUE(SetFileAttributesW(target.wstring().c_str(),
+                                   FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    const outcome r = run_inspector(dir.path(), {"--gpl", "hidden.gpl", "plasma.dat"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(text_of(target).rfind("GIMP Palette\n", 0), 0u);
+    const DWORD attributes = GetFileAttributesW(target.wstring().c_str());
+    EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u) << std::hex << attributes;
+    SetFileAttributesW(target.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The console goes to the data file by cmd.exe's ">" or ">>": the run writes nothing and
+// ends with 255; what ">" emptied stays empty, and ">>" leaves the file as it was.
+TEST(inspect_windows_test, generator_console_into_its_data_file_is_refused) {
+    const char* const shell = std::getenv("COMSPEC");
+    if (!shell) GTEST_SKIP() << "COMSPEC names no cmd.exe here";
+    temp_folder dir;
+    const std::string generator = fs::absolute(YUXPLASM_BIN).make_preferred().string();
+    for (const char* redirect : {">", ">>"}) {
+        write_text(dir.path() / datafile::name, "previous\n");
+        const outcome r = run_program(
+            shell, dir.path(), {"/c", generator + " " + redirect + " " + datafile::name});
+        EXPECT_EQ(r.status, 255) << redirect << ": " << r.err;
+        EXPECT_EQ(text_of(dir.path() / datafile::name),
+                  std::string(redirect) == ">" ? "" : "previous\n")
+            << redirect;
+    }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "inspect/picture.h"
+#include "inspect/quote.h"
 #include "inspect/text_export.h"
 
 namespace inspect {
@@ -66,7 +67,7 @@ command parse(int argc, char** argv) {
                     {e->write, arg.size() == name_size ? argv[++k] : arg.substr(name_size + 1)});
                 continue;
             }
-            if (arg.size() > 1 && arg[0] == '-') return refused("unknown option " + arg);
+            if (arg.size() > 1 && arg[0] == '-') return refused("unknown option " + quoted(arg));
         }
         if (file_given) return refused("only one data file at a time");
         c.file = arg;

@@ -1,7 +1,6 @@
 // yuxplasm-inspect: checks a plasma data file, finds its random seed, and exports its tables.
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "datafile/layout.h"
 #include "inspect/check.h"
 #include "inspect/command_line.h"
+#include "inspect/quote.h"
 #include "inspect/report.h"
 #include "platform/export_place.h"
 #include "platform/file_io.h"
@@ -27,8 +27,9 @@ int usage_error(const std::string& why) {
     return status_trouble;
 }
 
-int file_error(const std::string& path, const char* what, const char* hint = "") {
-    std::fprintf(stderr, "%s: %s: %s%s\n", program, path.c_str(), what, hint);
+int file_error(const std::string& path, const char* what, const std::string& hint = "") {
+    std::fprintf(stderr, "%s: %s: %s%s\n", program, inspect::quoted(path).c_str(), what,
+                 hint.c_str());
     return status_trouble;
 }
 
@@ -37,31 +38,36 @@ int file_error(const std::string& path, const char* what, const char* hint = "")
 bool print(const std::string& text) {
     errno = 0;
     if (std::fputs(text.c_str(), stdout) != EOF && std::fflush(stdout) == 0) return true;
-    std::fprintf(stderr, "%s: write error: %s\n", program, std::strerror(errno));
+    std::fprintf(stderr, "%s: write error: %s\n", program, platform::error_text(errno).c_str());
     return false;
 }
 
 int load_error(const std::string& path, int error) {
     if (error == EISDIR) return file_error(path, "is a folder, not a data file");
-    return file_error(path, std::strerror(error),
+    return file_error(path, platform::error_text(error).c_str(),
                       error == ENOENT ? " (run yuxplasm to make one, or name another file)" : "");
 }
 
 // Finds each export's target once and refuses, before anything is printed, a name that
-// leads nowhere, two exports to one file, and an export over the data file: -1 when every
-// export may go ahead, else the exit status of the refusal.
+// leads nowhere, two exports to one file, an export over the data file, and a report that
+// would go into the data file: -1 when the run may go ahead, else the exit status of the
+// refusal.
 int find_targets(const inspect::command& c, std::vector<platform::target>& targets) {
     for (const inspect::export_request& e : c.exports) {
         if (e.path.empty()) return usage_error("an export needs an output file name");
         platform::target t;
         if (const int error = platform::find_target(e.path, t))
-            return usage_error(e.path + ": " + std::strerror(error));
+            return usage_error(inspect::quoted(e.path) + ": " + platform::error_text(error));
         for (const platform::target& earlier : targets)
             if (platform::same_file(earlier, t))
-                return usage_error(earlier.path + " and " + e.path +
+                return usage_error(inspect::quoted(earlier.path) + " and " +
+                                   inspect::quoted(e.path) +
                                    " are the same file; give each export its own");
         targets.push_back(t);
     }
+    if (platform::is_standard_output(c.file.c_str()))
+        return file_error(c.file, "is where standard output goes; nothing was read or written: "
+                                  "send the report to another file");
     // A data file that cannot be found is left for its loading to report.
     platform::target data;
     if (platform::find_target(c.file, data) != 0 || !data.exists) return -1;
@@ -79,7 +85,8 @@ int write_exports(const inspect::command& c, const std::vector<platform::target>
         const inspect::export_writer write = c.exports[k].write;
         const auto fill = [write, &file](std::FILE* out) { return write(file.bytes.data(), out); };
         if (const int error = platform::put_in_place(targets[k], fill))
-            status = file_error(targets[k].path, "cannot be written: ", std::strerror(error));
+            status =
+                file_error(targets[k].path, "cannot be written: ", platform::error_text(error));
     }
     return status;
 }
@@ -109,7 +116,7 @@ int main(int argc, char** argv) {
         if (!found.size_ok) {
             std::fprintf(stderr,
                          "%s: nothing exported: %s does not hold the %zu bytes of a data file\n",
-                         program, c.file.c_str(), datafile::file_size);
+                         program, inspect::quoted(c.file).c_str(), datafile::file_size);
             return status_invalid;
         }
         if (const int status = write_exports(c, targets, file); status >= 0) return status;

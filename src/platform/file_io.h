@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 namespace platform {
 
@@ -71,5 +72,10 @@ class descriptor {
 // Whether path, links followed, names the very file the program's standard output writes.
 // False when either cannot be looked at, as for a name that does not exist.
 bool is_standard_output(const char* path);
+
+// The text of an errno value from these operations, for a message: strerror's, but for a
+// file that another program holds open without sharing it (Windows' sharing violation,
+// EBUSY there), that it is in use by another program.
+std::string error_text(int error);
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace platform {
 
@@ -49,5 +50,7 @@ bool is_standard_output(const char* path) {
 }
 
 void report_file_size_limit_as_write_error() { signal(SIGXFSZ, SIG_IGN); }
+
+std::string error_text(int error) { return std::strerror(error); }
 
 }  // namespace platform

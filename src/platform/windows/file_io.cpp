@@ -8,16 +8,30 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace platform {
 
+namespace {
+
+// The C library says EACCES for a file another program holds open without sharing it, as
+// for one the user may not open: the two are told apart.
+int in_use_told_apart(int fd) {
+    if (fd < 0 && errno == EACCES &&
+        (GetLastError() == ERROR_SHARING_VIOLATION || GetLastError() == ERROR_LOCK_VIOLATION))
+        errno = EBUSY;
+    return fd;
+}
+
+}  // namespace
+
 int open_for_writing(const char* path) {
-    return _open(path, _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+    return in_use_told_apart(_open(path, _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE));
 }
 
 // The C library refuses to open a folder with EACCES; the caller is told what it is.
 int open_for_reading(const char* path) {
-    const int fd = _open(path, _O_RDONLY | _O_BINARY);
+    const int fd = in_use_told_apart(_open(path, _O_RDONLY | _O_BINARY));
     if (fd < 0 && errno == EACCES) {
         const DWORD attributes = GetFileAttributesA(path);
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
@@ -76,5 +90,9 @@ bool is_standard_output(const char* path) {
 
 // Windows has no file-size limit that ends a program.
 void report_file_size_limit_as_write_error() {}
+
+std::string error_text(int error) {
+    return error == EBUSY ? "in use by another program" : std::strerror(error);
+}
 
 }  // namespace platform
