@@ -160,16 +160,36 @@ bool make_lasting(std::FILE* out) {
     return false;
 }
 
+namespace {
+
+// Why a target could not be replaced. Windows says ERROR_SHARING_VIOLATION when another
+// program holds it open without sharing it, Wine ERROR_ACCESS_DENIED; opening the target to
+// delete it tells the two apart.
+DWORD replace_failure(const std::wstring& target) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_ACCESS_DENIED) return error;
+    const HANDLE probe = CreateFileW(target.c_str(), DELETE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        CloseHandle(probe);
+        return error;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION ? ERROR_SHARING_VIOLATION : error;
+}
+
+}  // namespace
+
 // ReplaceFileW would hand on the attributes too, but Wine's leaves an empty rf*.tmp file
 // beside the target when the target cannot be replaced.
 int replace_with(const target& t, const std::string& name) {
     const std::wstring temporary = path_in_folder(t, name);
     if (t.keep != 0) SetFileAttributesW(temporary.c_str(), t.keep);
     const DWORD replacing = t.exists ? MOVEFILE_REPLACE_EXISTING : 0;
-    if (MoveFileExW(temporary.c_str(), path_in_folder(t, t.name).c_str(),
-                    replacing | MOVEFILE_WRITE_THROUGH))
+    const std::wstring target = path_in_folder(t, t.name);
+    if (MoveFileExW(temporary.c_str(), target.c_str(), replacing | MOVEFILE_WRITE_THROUGH))
         return 0;
-    const int error = errno_of(GetLastError());
+    const int error = errno_of(replace_failure(target));
     DeleteFileW(temporary.c_str());
     return error;
 }
