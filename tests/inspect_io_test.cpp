@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -925,6 +926,34 @@ TEST(inspect_io_test, export_that_cannot_be_renamed_into_place_leaves_nothing_be
     EXPECT_EQ(names, (std::set<std::string>{"plasma.dat", "bound.gpl", "mounted.gpl"}));
     EXPECT_EQ(seen, "bound\n");
     EXPECT_EQ(text_of(d / "mounted.gpl"), "previous\n");
+}
+
+// A name that was free when the export started and that another program takes while the
+// export is written (as a second export does on a file system that ignores letter case) is
+// not taken over: the other file stays, and no temporary file is left.
+TEST(inspect_io_test, export_never_replaces_a_file_made_while_it_was_written) {
+    const std::string strace = find_strace();
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed; it holds the export mid-write";
+    temp_folder dir;
+    const fs::path d = dir.path();
+    write_bytes(d / "plasma.dat", valid_bytes());
+    auto held = start_held_run(strace, YUXPLASM_INSPECT_BIN, d, 300000,
+                               {"--gpl", "new.gpl", "plasma.dat"});
+    bool writing = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!writing && std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& name : names_in(d)) writing |= name.rfind(".new.gpl.", 0) == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::ofstream(d / "new.gpl") << "another program's\n";
+    const outcome r = held.get();
+    if (!writing && r.err.rfind("strace: ", 0) == 0)
+        GTEST_SKIP() << "strace cannot hold a run here: " << r.err;
+    ASSERT_TRUE(writing) << "the export never started its temporary file: " << r.err;
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "yuxplasm-inspect: new.gpl: cannot be written: File exists\n");
+    EXPECT_EQ(text_of(d / "new.gpl"), "another program's\n");
+    EXPECT_EQ(names_in(d), (std::set<std::string>{"plasma.dat", "new.gpl"}));
 }
 
 // Two file systems number their files alike (each fresh tmpfs gives its first file the same
