@@ -302,3 +302,49 @@ TEST(inspect_windows_test, generator_console_into_its_data_file_is_refused) {
             << redirect;
     }
 }
+
+// An export ended abruptly while it writes, as TerminateProcess ends a program (Task
+// Manager's "End task"), leaves no temporary file behind: marked to go when it is closed,
+// the system removes it. The test ends the inspector the moment a temporary file shows
+// beside the target, and tries again while the export finishes before it is seen.
+TEST(inspect_windows_test, export_ended_abruptly_leaves_no_temporary_file) {
+    temp_folder dir;
+    const fs::path d = dir.path();
+    write_bytes(d / "plasma.dat", valid_bytes());
+    write_text(d / "old.h", "previous\n");
+    const std::set<std::string> before = {"plasma.dat", "old.h"};
+    std::wstring command = L"\"" + fs::absolute(YUXPLASM_INSPECT_BIN).wstring() +
+                           L"\" --c-header old.h plasma.dat";
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE null = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    &inherited, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(null, INVALID_HANDLE_VALUE);
+    int ended_mid_write = 0;
+    for (int attempt = 0; attempt < 30 && ended_mid_write < 3; ++attempt) {
+        STARTUPINFOW start{};
+        start.cb = sizeof start;
+        start.dwFlags = STARTF_USESTDHANDLES;
+        start.hStdInput = null;
+        start.hStdOutput = null;
+        start.hStdError = null;
+        PROCESS_INFORMATION process{};
+        std::wstring line = command;
+        ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                   d.wstring().c_str(), &start, &process));
+        bool seen = false;
+        while (!seen && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
+            if (names_in(d) != before) seen = TerminateProcess(process.hProcess, 1) != 0;
+        WaitForSingleObject(process.hProcess, INFINITE);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        if (!seen) {
+            write_text(d / "old.h", "previous\n");
+            continue;
+        }
+        ++ended_mid_write;
+        EXPECT_EQ(names_in(d), before) << "attempt " << attempt;
+        EXPECT_EQ(text_of(d / "old.h"), "previous\n") << "attempt " << attempt;
+    }
+    CloseHandle(null);
+    if (ended_mid_write == 0) GTEST_SKIP() << "no export here could be ended while it wrote";
+}
