@@ -303,10 +303,27 @@ TEST(inspect_windows_test, generator_console_into_its_data_file_is_refused) {
     }
 }
 
+namespace {
+
+// Whether a file other than those before has had bytes written to it in dir: a temporary
+// file that an export has begun to fill.
+bool writing_beside(const fs::path& dir, const std::set<std::string>& before) {
+    for (const std::string& name : names_in(dir)) {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (before.count(name) == 0 &&
+            GetFileAttributesExW((dir / name).wstring().c_str(), GetFileExInfoStandard, &data) &&
+            (data.nFileSizeLow != 0 || data.nFileSizeHigh != 0))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 // An export ended abruptly while it writes, as TerminateProcess ends a program (Task
 // Manager's "End task"), leaves no temporary file behind: marked to go when it is closed,
-// the system removes it. The test ends the inspector the moment a temporary file shows
-// beside the target, and tries again while the export finishes before it is seen.
+// the system removes it. The test ends the inspector once a temporary file beside the target
+// holds bytes, and tries again while the export finishes before that is seen.
 TEST(inspect_windows_test, export_ended_abruptly_leaves_no_temporary_file) {
     temp_folder dir;
     const fs::path d = dir.path();
@@ -333,7 +350,7 @@ TEST(inspect_windows_test, export_ended_abruptly_leaves_no_temporary_file) {
                                    d.wstring().c_str(), &start, &process));
         bool seen = false;
         while (!seen && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
-            if (names_in(d) != before) seen = TerminateProcess(process.hProcess, 1) != 0;
+            if (writing_beside(d, before)) seen = TerminateProcess(process.hProcess, 1) != 0;
         WaitForSingleObject(process.hProcess, INFINITE);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
