@@ -26,13 +26,15 @@ const freshName = "FRESH.DAT";
 const stepLimit = 10000;  // ms: what a page that answers at all answers within
 
 class Failure extends Error {}
-function fail(step, reason) { throw new Failure(step + "\t" + reason); }
-function passed(step, saw) { console.log(step + "\t" + saw); }
+// A step names a file as JSON does where the name has a control character, to stay on its line.
+const plain = (step) => step.replace(/[\x00-\x1f\x7f]/g, (c) => JSON.stringify(c).slice(1, -1));
+function fail(step, reason) { throw new Failure(plain(step) + "\t" + reason.replace(/\n/g, "\\n")); }
+function passed(step, saw) { console.log(plain(step) + "\t" + saw); }
 
 // Runs a native program; its status and output, or a failure when it cannot run or hangs.
 function runNative(step, program, args, options = {}) {
   const result = spawnSync(path.join(nativeBuild, program), args,
-    { timeout: 60000, encoding: "latin1", ...options });
+    { timeout: 60000, encoding: "utf8", ...options });
   if (result.error) fail(step, program + " did not run: " + result.error.message);
   return result;
 }
@@ -176,7 +178,7 @@ async function checkGenerate(page, how) {
 
   for (const seedTime of refusedSeedTimes) {
     const refusal = runNative("native generator", "yuxplasm", [], {
-      cwd: outDir, encoding: "utf8", env: { ...process.env, SOURCE_DATE_EPOCH: seedTime } });
+      cwd: outDir, env: { ...process.env, SOURCE_DATE_EPOCH: seedTime } });
     const stepRefused = how + ": seed time " + JSON.stringify(seedTime);
     if (refusal.status !== 255) fail(stepRefused, "the native generator did not refuse it");
     const said = (await generate(page, seedTime)).status;
