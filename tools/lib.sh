@@ -120,6 +120,14 @@ need_packages() {
         >>"$log" 2>&1 || fail "installing ${missing[*]}" "apt-get install failed: $(first_apt_error "$log")"
 }
 
+# copy_committed FOLDER: the repository's committed files, as they are in the work tree,
+# copied into FOLDER.
+copy_committed() {
+    mkdir -p "$1"
+    git -C "$root" ls-files -z | tar -C "$root" --null -T - -cf - | tar -C "$1" -xf - \
+        || fail "${step:-copy}" "cannot copy the committed files of $root"
+}
+
 # first_apt_error LOG: apt's first error line, or its last line when it printed none.
 first_apt_error() {
     grep -m 1 '^E:' "$1" || tail -n 1 "$1"
