@@ -18,20 +18,17 @@ const char* epoch_setting() {
     return text && *text ? text : nullptr;
 }
 
-// The value as one line: bytes outside printable ASCII as \xNN.
-std::string printable(const char* text) {
-    std::string shown;
-    for (const char* c = text; *c; ++c) {
-        const auto byte = static_cast<unsigned char>(*c);
-        if (byte >= 0x20 && byte < 0x7F) {
-            shown += static_cast<char>(byte);
-        } else {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-            shown += escape;
-        }
+// Appends text to out, a buffer of size bytes, at used: as much as fits, always ended by a
+// NUL where there is room for one. Returns the length the whole text adds.
+std::size_t put(char* out, std::size_t size, std::size_t used, const char* text) {
+    const std::size_t length = std::strlen(text);
+    if (used < size) {
+        const std::size_t room = size - used - 1;
+        const std::size_t copied = length < room ? length : room;
+        std::memcpy(out + used, text, copied);
+        out[used + copied] = '\0';
     }
-    return shown;
+    return length;
 }
 
 }  // namespace
@@ -45,17 +42,33 @@ std::optional<std::int64_t> parse_epoch(const char* text) {
     return seconds;
 }
 
-std::string epoch_refusal(const char* text) {
-    if (parse_epoch(text)) return "";
-    return std::string("yuxplasm: ") + epoch_variable + "=\"" + printable(text) +
-           "\" is not a whole number of seconds since 1970 (an optional '-' and decimal "
-           "digits, within a 64-bit time_t)\n";
+std::size_t format_epoch_refusal(const char* text, char* out, std::size_t size) {
+    std::size_t used = put(out, size, 0, "yuxplasm: ");
+    used += put(out, size, used, epoch_variable);
+    used += put(out, size, used, "=\"");
+    // The value as one line: bytes outside printable ASCII as \xNN.
+    for (const char* c = text; *c; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        char shown[5] = {*c, '\0'};
+        if (byte < 0x20 || byte >= 0x7F) std::snprintf(shown, sizeof shown, "\\x%02X", byte);
+        used += put(out, size, used, shown);
+    }
+    used += put(out, size, used,
+                "\" is not a whole number of seconds since 1970 (an optional '-' and decimal "
+                "digits, within a 64-bit time_t)\n");
+    return used;
 }
 
 bool refuse_malformed_epoch() {
     const char* text = epoch_setting();
     if (!text || parse_epoch(text)) return false;
-    std::fputs(epoch_refusal(text).c_str(), stderr);
+    // Measured first, then written: the value can be as long as the environment allows.
+    const std::size_t length = format_epoch_refusal(text, nullptr, 0);
+    if (char* line = static_cast<char*>(std::malloc(length + 1))) {
+        format_epoch_refusal(text, line, length + 1);
+        std::fputs(line, stderr);
+        std::free(line);
+    }
     return true;
 }
 

@@ -17,7 +17,7 @@ int open_for_reading(const char* path);
 
 // Waits for a lock on a whole open file, exclusive for a writer or shared for a reader,
 // held until the file is closed. Where the file system cannot lock, goes on without one.
-void lock(int fd, bool exclusive);
+void lock(int fd, bool exclusive) noexcept;
 
 // What the file system says of an open file.
 struct file_status {
@@ -28,13 +28,13 @@ struct file_status {
 };
 
 // The status of an open file; false with errno set when it cannot be had.
-bool status_of(int fd, file_status& status);
+bool status_of(int fd, file_status& status) noexcept;
 
 // Cuts an open file to length 0; false with errno set when it cannot.
-bool truncate_to_zero(int fd);
+bool truncate_to_zero(int fd) noexcept;
 
 // A stream over a descriptor, which the stream then owns; nullptr with errno set.
-std::FILE* stream_of(int fd, const char* mode);
+std::FILE* stream_of(int fd, const char* mode) noexcept;
 
 // Flushes a stream written to, checks its error flag and closes it: 0, or the errno of the
 // first failure (EIO where none was set).
@@ -47,11 +47,14 @@ void report_file_size_limit_as_write_error();
 // Closes a descriptor that no stream owns.
 void close_descriptor(int fd);
 
-// An open descriptor, closed when it goes unless a stream has taken it over.
+// An open descriptor, closed when it goes unless a stream has taken it over. Nothing it
+// calls throws; the calls are marked so, and its destructor is left unmarked (close(2) is
+// not), so that the generator, which holds one, links no C++ library for an unwinder that
+// would cost it a million instructions of symbol lookups at every run.
 class descriptor {
    public:
     explicit descriptor(int fd) : fd_(fd) {}
-    ~descriptor() {
+    ~descriptor() noexcept(false) {
         if (fd_ >= 0) close_descriptor(fd_);
     }
     descriptor(const descriptor&) = delete;

@@ -20,11 +20,11 @@ int open_for_reading(const char* path) { return open(path, O_RDONLY); }
 // A lock that fails for any other reason than an interruption means the file system cannot
 // lock this file (ENOLCK, EOPNOTSUPP on some network file systems); the file is then used
 // as it would be without locks.
-void lock(int fd, bool exclusive) {
+void lock(int fd, bool exclusive) noexcept {
     while (flock(fd, exclusive ? LOCK_EX : LOCK_SH) != 0 && errno == EINTR) continue;
 }
 
-bool status_of(int fd, file_status& status) {
+bool status_of(int fd, file_status& status) noexcept {
     struct stat info {};
     // With a 32-bit st_size, fstat fails on files above 2 GiB, whose size the report names.
     static_assert(sizeof info.st_size >= 8, "file sizes need _FILE_OFFSET_BITS=64");
@@ -36,9 +36,9 @@ bool status_of(int fd, file_status& status) {
     return true;
 }
 
-bool truncate_to_zero(int fd) { return ftruncate(fd, 0) == 0; }
+bool truncate_to_zero(int fd) noexcept { return ftruncate(fd, 0) == 0; }
 
-std::FILE* stream_of(int fd, const char* mode) { return fdopen(fd, mode); }
+std::FILE* stream_of(int fd, const char* mode) noexcept { return fdopen(fd, mode); }
 
 void close_descriptor(int fd) { close(fd); }
 

@@ -42,13 +42,13 @@ int open_for_reading(const char* path) {
 
 // Windows enforces the lock: while a run holds it, other processes cannot read or write
 // the locked range. A failure leaves the file unlocked, as on a file system without locks.
-void lock(int fd, bool exclusive) {
+void lock(int fd, bool exclusive) noexcept {
     const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     OVERLAPPED whole_file{};
     LockFileEx(handle, exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0, 0, MAXDWORD, MAXDWORD, &whole_file);
 }
 
-bool status_of(int fd, file_status& status) {
+bool status_of(int fd, file_status& status) noexcept {
     struct _stat64 info {};
     if (_fstat64(fd, &info) != 0) return false;
     status.regular = (info.st_mode & _S_IFMT) == _S_IFREG;
@@ -58,9 +58,9 @@ bool status_of(int fd, file_status& status) {
     return true;
 }
 
-bool truncate_to_zero(int fd) { return _chsize_s(fd, 0) == 0; }
+bool truncate_to_zero(int fd) noexcept { return _chsize_s(fd, 0) == 0; }
 
-std::FILE* stream_of(int fd, const char* mode) { return _fdopen(fd, mode); }
+std::FILE* stream_of(int fd, const char* mode) noexcept { return _fdopen(fd, mode); }
 
 void close_descriptor(int fd) { _close(fd); }
 
