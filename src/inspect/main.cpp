@@ -38,13 +38,13 @@ int file_error(const std::string& path, const char* what, const std::string& hin
 bool print(const std::string& text) {
     errno = 0;
     if (std::fputs(text.c_str(), stdout) != EOF && std::fflush(stdout) == 0) return true;
-    std::fprintf(stderr, "%s: write error: %s\n", program, platform::error_text(errno).c_str());
+    std::fprintf(stderr, "%s: write error: %s\n", program, platform::error_text(errno));
     return false;
 }
 
 int load_error(const std::string& path, int error) {
     if (error == EISDIR) return file_error(path, "is a folder, not a data file");
-    return file_error(path, platform::error_text(error).c_str(),
+    return file_error(path, platform::error_text(error),
                       error == ENOENT ? " (run yuxplasm to make one, or name another file)" : "");
 }
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <string>
 
 namespace platform {
 
@@ -78,7 +77,8 @@ bool is_standard_output(const char* path);
 
 // The text of an errno value from these operations, for a message: strerror's, but for a
 // file that another program holds open without sharing it (Windows' sharing violation,
-// EBUSY there), that it is in use by another program.
-std::string error_text(int error);
+// EBUSY there), that it is in use by another program. A C string, as strerror's, so that
+// this file needs no C++ library: the generator links it.
+const char* error_text(int error);
 
 }  // namespace platform

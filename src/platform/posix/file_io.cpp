@@ -51,6 +51,6 @@ bool is_standard_output(const char* path) {
 
 void report_file_size_limit_as_write_error() { signal(SIGXFSZ, SIG_IGN); }
 
-std::string error_text(int error) { return std::strerror(error); }
+const char* error_text(int error) { return std::strerror(error); }
 
 }  // namespace platform

@@ -91,7 +91,7 @@ bool is_standard_output(const char* path) {
 // Windows has no file-size limit that ends a program.
 void report_file_size_limit_as_write_error() {}
 
-std::string error_text(int error) {
+const char* error_text(int error) {
     return error == EBUSY ? "in use by another program" : std::strerror(error);
 }
 
