@@ -22,9 +22,6 @@ unset SOURCE_DATE_EPOCH
 palette_start=40000
 fixed_length=43072
 file_size=108608
-# SHA-256 of the movement and palette sections, from an independent computation of the
-# tables in exact rational arithmetic with explicit rounding.
-reference_digest=49418b9ce461b511ceb3bccbac7975a7271fd3e8ab84199e4c71e90a112e2843
 
 # Seconds a program may take before it is taken to hang; YUXPLASM_TIME_LIMIT replaces them.
 native_limit=120
@@ -101,6 +98,12 @@ note() {
 # packages carry it.
 version=$(sed -n 's/^project(yuxplasm VERSION \([0-9.]*\)[ )].*/\1/p' "$root/CMakeLists.txt")
 [ -n "$version" ] || fail setup "CMakeLists.txt has no project(yuxplasm VERSION ...)"
+
+# SHA-256 of the movement and palette sections, from an independent computation of the
+# tables in exact rational arithmetic with explicit rounding; the tests read it there too.
+reference_digest=$(cat "$root/tests/fixed_sections.sha256" 2>/dev/null || true)
+[[ "$reference_digest" =~ ^[0-9a-f]{64}$ ]] \
+    || fail setup "tests/fixed_sections.sha256 holds no SHA-256 digest in hex on one line"
 
 # need_packages PACKAGE...: installs the Debian packages that are not installed yet.
 need_packages() {
