@@ -46,7 +46,7 @@ export YUXPLASM_FAIL_REPORTED=${YUXPLASM_FAIL_REPORTED:-$work/failed}
 # fail STEP REASON: the one line of a failure, then status 1.
 fail() {
     [ -e "$YUXPLASM_FAIL_REPORTED" ] || echo "FAIL $tool: $1: $2" >&"$report_fd"
-    touch "$YUXPLASM_FAIL_REPORTED"
+    touch "$YUXPLASM_FAIL_REPORTED" 2>/dev/null || true
     exit 1
 }
 
@@ -57,7 +57,7 @@ at_exit() {
     local status=$?
     if declare -F cleanup >/dev/null; then cleanup; fi
     [ "$status" -ne 0 ] || [ "$checks" -eq 0 ] || echo "$tool: $checks passed, 0 failed"
-    if [ "$status" -eq 0 ] || [ -z "$(find "$work" -mindepth 1 -maxdepth 1 ! -name failed -print -quit)" ]; then
+    if [ "$status" -eq 0 ] || [ -z "$(find "$work" -mindepth 1 -maxdepth 1 ! -name failed -print -quit 2>/dev/null)" ]; then
         rm -rf "$work"
     fi
 }
@@ -150,6 +150,7 @@ npm_install() {
 # first_error LOG: the first error line of a build, test or cpack log, or its last line when
 # none says error; CMake's "Error at ...:" is followed by its indented reason, joined on.
 first_error() {
+    [ -f "$1" ] || { echo "its log $1 is gone"; return; }
     awk '/[Ee]rror/ && !found { found = 1; text = $0; more = /:$/; next }
          found && more && /^  / { sub(/^ +/, ""); text = text " " $0; next }
          found { exit }
