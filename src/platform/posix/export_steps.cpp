@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 namespace platform {
@@ -174,13 +175,27 @@ int create_temporary(const target& t, const std::string& name) {
 
 bool make_lasting(std::FILE* out) { return fsync(fileno(out)) == 0; }
 
+namespace {
+
+// Moves temporary to file unless a file has taken that name since the target was found:
+// in one step where the file system can refuse a name that exists, else after a look.
+int rename_to_new_name(const std::string& temporary, const std::string& file) {
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    struct stat taken {};
+    if (lstat(file.c_str(), &taken) == 0) return EEXIST;
+    return rename(temporary.c_str(), file.c_str()) == 0 ? 0 : errno;
+}
+
+}  // namespace
+
 int replace_with(const target& t, const std::string& name) {
     const std::string temporary = t.folder + name, file = t.folder + t.name;
-    struct stat taken {};
     block_ending_signals(true);
     int error = 0;
-    if (!t.exists && lstat(file.c_str(), &taken) == 0)
-        error = EEXIST;
+    if (!t.exists)
+        error = rename_to_new_name(temporary, file);
     else if (rename(temporary.c_str(), file.c_str()) != 0)
         error = errno;
     if (error != 0) unlink(temporary.c_str());
