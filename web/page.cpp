@@ -12,10 +12,8 @@
 #include "app/run.h"
 #include "datafile/layout.h"
 #include "inspect/check.h"
-#include "inspect/export.h"
-#include "inspect/picture.h"
+#include "inspect/exports.h"
 #include "inspect/report.h"
-#include "inspect/text_export.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/web/js_time.h"
@@ -23,21 +21,12 @@
 
 namespace {
 
-// The exports by the extension of the file each goes to, as the inspector's options write them.
-const struct {
-    const char* extension;
-    inspect::export_writer write;
-} exports[] = {
-    {"png", inspect::write_png}, {"gpl", inspect::write_gpl}, {"h", inspect::write_c_header},
-    {"inc", inspect::write_asm}, {"mjs", inspect::write_js},
-};
-
 // What the page was last given or made: at most one byte more than a data file holds.
 std::vector<unsigned char> shown;
 bool shown_whole = false;  // whether it has a data file's size, the one an export needs
 std::string report;
-std::string message;            // why the last request was refused
-platform::memory_file output;   // the last file made: a data file or an export
+std::string message;           // why the last request was refused
+platform::memory_file output;  // the last file made: a data file or an export
 
 // How a file came out of the inspector's checks.
 enum verdict { not_a_data_file = 0, damaged = 1, valid = 2 };
@@ -91,7 +80,7 @@ EMSCRIPTEN_KEEPALIVE int yux_generate(const char* seed_time) {
 // Writes the export that goes to a file with this extension into yux_output; false, with
 // yux_message saying why, when there is none or the file shown is not whole.
 EMSCRIPTEN_KEEPALIVE bool yux_export(const char* extension) {
-    for (const auto& e : exports) {
+    for (const inspect::export_kind& e : inspect::export_kinds) {
         if (std::strcmp(e.extension, extension) != 0) continue;
         if (!shown_whole) {
             message = "nothing to export: the file does not hold the bytes of a data file\n";

@@ -3,33 +3,17 @@
 
 #include <cstring>
 
-#include "inspect/picture.h"
+#include "inspect/exports.h"
 #include "inspect/quote.h"
-#include "inspect/text_export.h"
 
 namespace inspect {
 
 namespace {
 
-// The exports, one row each: the option, its output file, what it holds, and its writer.
-const struct export_option {
-    const char* name;
-    const char* output;
-    const char* holds;
-    export_writer write;
-} export_options[] = {
-    {"--png", "OUT.png", "a picture of the palette, the points' paths and the random block",
-     write_png},
-    {"--gpl", "OUT.gpl", "the palette as a GIMP palette", write_gpl},
-    {"--c-header", "OUT.h", "the three tables as C arrays", write_c_header},
-    {"--asm", "OUT.inc", "the three tables as assembler data: decimal db and dw lines", write_asm},
-    {"--js", "OUT.mjs", "the three tables as a JavaScript module of typed arrays", write_js},
-};
-
 // The export option an argument names, alone or as NAME=OUT; nullptr for none.
-const export_option* export_named(const std::string& arg) {
-    for (const export_option& e : export_options) {
-        const std::string name = e.name;
+const export_kind* export_named(const std::string& arg) {
+    for (const export_kind& e : export_kinds) {
+        const std::string name = e.option;
         if (arg == name || arg.compare(0, name.size() + 1, name + "=") == 0) return &e;
     }
     return nullptr;
@@ -59,8 +43,8 @@ command parse(int argc, char** argv) {
                 c.action = arg == "--help" ? command::help : command::version;
                 return c;
             }
-            if (const export_option* e = export_named(arg)) {
-                const std::size_t name_size = std::strlen(e->name);
+            if (const export_kind* e = export_named(arg)) {
+                const std::size_t name_size = std::strlen(e->option);
                 if (arg.size() == name_size && k + 1 >= argc)
                     return refused(arg + " needs an output file");
                 c.exports.push_back(
@@ -78,8 +62,8 @@ command parse(int argc, char** argv) {
 
 std::string usage() {
     std::string text = "usage: yuxplasm-inspect";
-    for (const export_option& e : export_options)
-        text += std::string(" [") + e.name + " " + e.output + "]";
+    for (const export_kind& e : export_kinds)
+        text += std::string(" [") + e.option + " OUT." + e.extension + "]";
     return text + " [--] [FILE]";
 }
 
@@ -89,8 +73,8 @@ std::string help() {
         options += "  " + option + std::string(option.size() < 19 ? 19 - option.size() : 1, ' ') +
                    what + "\n";
     };
-    for (const export_option& e : export_options)
-        line(std::string(e.name) + " " + e.output, e.holds);
+    for (const export_kind& e : export_kinds)
+        line(std::string(e.option) + " OUT." + e.extension, e.holds);
     line("--help", "this text");
     line("--version", "the version");
     line("--", "the end of the options: FILE may start with '-'");

@@ -1,0 +1,24 @@
+// The exports the inspector offers: the option asking for each, its file's extension, its writer.
+#pragma once
+
+#include <cstddef>
+
+#include "inspect/export.h"
+
+namespace inspect {
+
+// One export: the option that asks for it, the extension of the file it is written to (the
+// page names its downloads by it), what it holds, and its writer.
+struct export_kind {
+    const char* option;
+    const char* extension;
+    const char* holds;
+    export_writer write;
+};
+
+constexpr std::size_t export_count = 5;
+
+// Every export, in the order the usage text lists them.
+extern const export_kind export_kinds[export_count];
+
+}  // namespace inspect
