@@ -28,7 +28,9 @@ const stepLimit = 10000;  // ms: what a page that answers at all answers within
 class Failure extends Error {}
 // A step names a file as JSON does where the name has a control character, to stay on its line.
 const plain = (step) => step.replace(/[\x00-\x1f\x7f]/g, (c) => JSON.stringify(c).slice(1, -1));
-function fail(step, reason) { throw new Failure(plain(step) + "\t" + reason.replace(/\n/g, "\\n")); }
+function fail(step, reason) {
+  throw new Failure(plain(step) + "\t" + reason.replace(/\n/g, "\\n"));
+}
 function passed(step, saw) { console.log(plain(step) + "\t" + saw); }
 
 // Runs a native program; its status and output, or a failure when it cannot run or hangs.
@@ -54,7 +56,9 @@ function lineDifference(expected, found) {
 }
 
 function sameBytes(step, expected, found) {
-  if (!expected.equals(found)) fail(step, "bytes differ from the native program's " + firstDifference(expected, found));
+  if (!expected.equals(found)) {
+    fail(step, "bytes differ from the native program's " + firstDifference(expected, found));
+  }
 }
 
 // The page's folder over HTTP on 127.0.0.1, at a port the system picks.
@@ -63,7 +67,8 @@ function serve() {
   const server = http.createServer((request, response) => {
     const name = path.basename(new URL(request.url, "http://127.0.0.1").pathname) || "index.html";
     fs.readFile(path.join(pageDir, name), (error, body) => {
-      response.writeHead(error ? 404 : 200, { "Content-Type": types[path.extname(name)] || "application/octet-stream" });
+      const type = types[path.extname(name)] || "application/octet-stream";
+      response.writeHead(error ? 404 : 200, { "Content-Type": type });
       response.end(error ? "" : body);
     });
   });
@@ -75,23 +80,31 @@ function nativeExpectations() {
   const reports = {};
   for (const name of fs.readdirSync(casesDir)) {
     const run = runNative("native inspector", "yuxplasm-inspect", ["--", name], { cwd: casesDir });
-    if (run.status !== 0 && run.status !== 1) fail("native inspector", name + ": status " + run.status + ": " + run.stderr);
+    if (run.status !== 0 && run.status !== 1) {
+      fail("native inspector", name + ": status " + run.status + ": " + run.stderr);
+    }
     reports[name] = run.stdout;
   }
   const exportsDir = fs.mkdtempSync(path.join(outDir, "native-exports-"));
   const args = [];
-  for (const [kind, option] of Object.entries(exportOptions)) args.push(option, path.join(exportsDir, "plasma." + kind));
-  const run = runNative("native exports", "yuxplasm-inspect", [...args, path.join(casesDir, freshName)]);
+  for (const [kind, option] of Object.entries(exportOptions)) {
+    args.push(option, path.join(exportsDir, "plasma." + kind));
+  }
+  const run = runNative("native exports", "yuxplasm-inspect",
+    [...args, path.join(casesDir, freshName)]);
   if (run.status !== 0) fail("native exports", "status " + run.status + ": " + run.stderr);
   const exports = {};
-  for (const kind of Object.keys(exportOptions)) exports[kind] = fs.readFileSync(path.join(exportsDir, "plasma." + kind));
+  for (const kind of Object.keys(exportOptions)) {
+    exports[kind] = fs.readFileSync(path.join(exportsDir, "plasma." + kind));
+  }
   return { reports, exports };
 }
 
 // The native generator's file for a SOURCE_DATE_EPOCH.
 function nativeFile(seedTime) {
   const dir = fs.mkdtempSync(path.join(outDir, "native-run-"));
-  const run = runNative("native generator", "yuxplasm", [], { cwd: dir, env: { ...process.env, SOURCE_DATE_EPOCH: seedTime } });
+  const run = runNative("native generator", "yuxplasm", [],
+    { cwd: dir, env: { ...process.env, SOURCE_DATE_EPOCH: seedTime } });
   if (run.status !== 0) fail("native generator", "status " + run.status + ": " + run.stderr);
   return fs.readFileSync(path.join(dir, "YUXSPLASM.DAT"));
 }
@@ -137,10 +150,13 @@ async function generate(page, seedTime) {
   await page.$eval("#seed-time", (e, v) => { e.value = v; }, seedTime);
   const clockBefore = await page.evaluate(() => Date.now());
   const started = Date.now();
-  const status = await statusAfter(page, "generate " + JSON.stringify(seedTime), () => page.click("#generate"));
+  const status = await statusAfter(page, "generate " + JSON.stringify(seedTime),
+    () => page.click("#generate"));
   const took = Date.now() - started;
   const clockAfter = await page.evaluate(() => Date.now());
-  return { status, took, first: Math.floor(clockBefore / 1000), last: Math.floor(clockAfter / 1000) };
+  return {
+    status, took, first: Math.floor(clockBefore / 1000), last: Math.floor(clockAfter / 1000),
+  };
 }
 
 // A generated file's report is the native inspector's on the same bytes at a second of the run.
@@ -149,7 +165,8 @@ async function checkGeneratedReport(page, step, bytes, run) {
   for (let second = run.first; second <= run.last; ++second)
     if (nativeReportAt(bytes, second) === report) return;
   fail(step, "the report is not the native inspector's for any second from " + run.first + " to " +
-    run.last + ": at " + run.first + ", " + lineDifference(nativeReportAt(bytes, run.first), report));
+    run.last + ": at " + run.first + ", " +
+    lineDifference(nativeReportAt(bytes, run.first), report));
 }
 
 async function checkGenerate(page, how) {
@@ -160,7 +177,9 @@ async function checkGenerate(page, how) {
     const bytes = await bytesAt(page, "#download-data", "href");
     sameBytes(step, nativeFile(seedTime), bytes);
     fs.writeFileSync(path.join(outDir, "page-" + seedTime + ".dat"), bytes);
-    if (await attribute(page, "#download-data", "download") !== "YUXSPLASM.DAT") fail(step, "the download is not named YUXSPLASM.DAT");
+    if (await attribute(page, "#download-data", "download") !== "YUXSPLASM.DAT") {
+      fail(step, "the download is not named YUXSPLASM.DAT");
+    }
     await checkGeneratedReport(page, step, bytes, run);
     passed(step, "the native bytes, in " + run.took + " ms (" + run.status + ")");
   }
@@ -171,7 +190,9 @@ async function checkGenerate(page, how) {
   const seed = / from seed (\d+)\n/.exec(await text(page, "#report"));
   const seconds = [];
   for (let second = run.first; second <= run.last; ++second) seconds.push(second % 65536);
-  if (!seed || !seconds.includes(Number(seed[1]))) fail(step, "the seed is not the clock's from " + run.first + " to " + run.last);
+  if (!seed || !seconds.includes(Number(seed[1]))) {
+    fail(step, "the seed is not the clock's from " + run.first + " to " + run.last);
+  }
   sameBytes(step, nativeFile(String(run.first)).subarray(0, 43072), bytes.subarray(0, 43072));
   await checkGeneratedReport(page, step, bytes, run);
   passed(step, "seed " + seed[1] + ", in " + run.took + " ms");
@@ -182,10 +203,16 @@ async function checkGenerate(page, how) {
     const stepRefused = how + ": seed time " + JSON.stringify(seedTime);
     if (refusal.status !== 255) fail(stepRefused, "the native generator did not refuse it");
     const said = (await generate(page, seedTime)).status;
-    if (said !== refusal.stderr) fail(stepRefused, "the page says " + JSON.stringify(said) + ", not " + JSON.stringify(refusal.stderr));
-    if (await attribute(page, "#download-data", "href") !== null) fail(stepRefused, "a refused seed time still offers a file");
+    if (said !== refusal.stderr) {
+      fail(stepRefused,
+        "the page says " + JSON.stringify(said) + ", not " + JSON.stringify(refusal.stderr));
+    }
+    if (await attribute(page, "#download-data", "href") !== null) {
+      fail(stepRefused, "a refused seed time still offers a file");
+    }
   }
-  passed(how + ": malformed seed times", refusedSeedTimes.length + " refused as the native generator refuses them");
+  passed(how + ": malformed seed times",
+    refusedSeedTimes.length + " refused as the native generator refuses them");
 }
 
 // Gives the page a file through input#file, or by dropping it; the status line after.
@@ -219,12 +246,15 @@ async function checkInspect(page, how, expected) {
     const took = Date.now() - started;
     const report = await text(page, "#report");
     if (report !== expected.reports[name])
-      fail(step, "the report differs from the native inspector's: " + lineDifference(expected.reports[name], report));
+      fail(step, "the report differs from the native inspector's: " +
+        lineDifference(expected.reports[name], report));
     const whole = !expected.reports[name].includes("but a data file is exactly");
     if (!whole && status !== name + " is not a data file.") fail(step, "the page says: " + status);
     for (const kind of Object.keys(exportOptions)) {
       const offered = await attribute(page, "#download-" + kind, "href") !== null;
-      if (offered !== whole) fail(step, "the ." + kind + " export is " + (offered ? "" : "not ") + "offered");
+      if (offered !== whole) {
+        fail(step, "the ." + kind + " export is " + (offered ? "" : "not ") + "offered");
+      }
     }
     passed(step, "the native report, in " + took + " ms");
   }
@@ -233,11 +263,15 @@ async function checkInspect(page, how, expected) {
   await give(page, freshName, false);
   for (const kind of Object.keys(exportOptions)) {
     const name = await attribute(page, "#download-" + kind, "download");
-    if (name !== "plasma." + kind) fail(step, "#download-" + kind + " is named " + name + ", not plasma." + kind);
-    sameBytes(step + ": " + name, expected.exports[kind], await bytesAt(page, "#download-" + kind, "href"));
+    if (name !== "plasma." + kind) {
+      fail(step, "#download-" + kind + " is named " + name + ", not plasma." + kind);
+    }
+    sameBytes(step + ": " + name, expected.exports[kind],
+      await bytesAt(page, "#download-" + kind, "href"));
   }
   sameBytes(step + ": the picture", expected.exports.png, await bytesAt(page, "#picture", "src"));
-  const shown = await page.$eval("#picture", (e) => e.complete && e.naturalWidth + "x" + e.naturalHeight);
+  const shown = await page.$eval("#picture",
+    (e) => e.complete && e.naturalWidth + "x" + e.naturalHeight);
   if (shown !== "1024x248") fail(step, "the picture shows as " + shown);
   passed(step, "every export and the picture the native inspector's, byte for byte");
 }
@@ -247,16 +281,21 @@ async function checkPage(browser, how, url, expected, screenshot) {
   const troubles = [];
   page.on("pageerror", (error) => troubles.push("page error: " + error.message));
   page.on("console", (message) => {
-    if (message.type() === "error" || message.type() === "warn") troubles.push("console " + message.type() + ": " + message.text());
+    if (message.type() === "error" || message.type() === "warn") {
+      troubles.push("console " + message.type() + ": " + message.text());
+    }
   });
-  page.on("requestfailed", (request) => troubles.push("request failed: " + request.url().slice(0, 120)));
+  page.on("requestfailed",
+    (request) => troubles.push("request failed: " + request.url().slice(0, 120)));
   try {
     await page.setViewport({ width: 1100, height: 900 });
     await page.goto(url, { timeout: stepLimit });
     try {
-      await page.waitForFunction(() => !document.getElementById("generate").disabled, { timeout: stepLimit });
+      await page.waitForFunction(() => !document.getElementById("generate").disabled,
+        { timeout: stepLimit });
     } catch (error) {
-      fail(how + ": load", "the page is not ready after " + stepLimit + " ms: " + await text(page, "#status") + " " + troubles.join("; "));
+      fail(how + ": load", "the page is not ready after " + stepLimit + " ms: " +
+        await text(page, "#status") + " " + troubles.join("; "));
     }
     passed(how + ": load", "the page loads from " + url);
     await checkGenerate(page, how);
@@ -272,10 +311,13 @@ async function checkPage(browser, how, url, expected, screenshot) {
 async function main() {
   const expected = nativeExpectations();
   const server = await serve();
-  const browser = await puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: true, args: chromiumFlags });
+  const browser = await puppeteer.launch(
+    { executablePath: "/usr/bin/chromium", headless: true, args: chromiumFlags });
   try {
-    await checkPage(browser, "HTTP", "http://127.0.0.1:" + server.address().port + "/index.html", expected, path.join(outDir, "web-check.png"));
-    await checkPage(browser, "file://", pathToFileURL(path.join(pageDir, "index.html")).href, expected, null);
+    const served = "http://127.0.0.1:" + server.address().port + "/index.html";
+    await checkPage(browser, "HTTP", served, expected, path.join(outDir, "web-check.png"));
+    const opened = pathToFileURL(path.join(pageDir, "index.html")).href;
+    await checkPage(browser, "file://", opened, expected, null);
   } finally {
     await browser.close();
     server.close();
@@ -283,6 +325,7 @@ async function main() {
 }
 
 main().catch((error) => {
-  console.error(error instanceof Failure ? error.message : "driver\t" + String(error.stack || error).split("\n")[0]);
+  console.error(error instanceof Failure ? error.message
+    : "driver\t" + String(error.stack || error).split("\n")[0]);
   process.exit(1);
 });
