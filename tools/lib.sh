@@ -1,7 +1,7 @@
 # The check library of the tools and .ci/run: sourced after setting `tool` to the name their
 # lines carry, it gives the prologue, a work folder, the checks' ok and FAIL lines with a
 # count and a summary, the project's version, package installs, time limits, builds, runs
-# of a program, the data file's layout and the checks of a run's data file.
+# of a program, the page's build, the data file's layout and the checks of a run's data file.
 #
 # `check STEP COMMAND...` runs one check and prints `ok N - STEP: what it saw`; when every
 # check has passed, the script ends with `<tool>: N passed, 0 failed`. Every failure prints
@@ -194,6 +194,17 @@ build() {
     logged "$build_limit" "$step" "$dir.log" cmake -S "$source" -B "$dir" "$@"
     # shellcheck disable=SC2086 # one word per target
     logged "$build_limit" "$step" "$dir.log" cmake --build "$dir" --parallel "$(nproc)" --target $targets
+}
+
+# built_page: a check's step that builds the page with the web preset into build-web/ at the
+# root, where every tool of a run finds it (a later one finds it up to date); sets $page to
+# its folder.
+built_page() {
+    need_packages emscripten libstb-dev nodejs
+    build "$step" "$root" "$root/build-web" all --preset web
+    page="$root/build-web/web"
+    [ -f "$page/index.html" ] || fail "$step" "no index.html in $page"
+    note "the page in ${page#"$root/"}"
 }
 
 # run NAME FOLDER COMMAND...: runs the command in FOLDER (made if missing), leaving in the
