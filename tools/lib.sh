@@ -147,6 +147,16 @@ npm_install() {
     export NODE_PATH="$work/npm/node_modules"
 }
 
+# put_field FILE OFFSET byte|word VALUE: writes VALUE over the field at OFFSET, a word low
+# byte first.
+put_field() {
+    local bytes
+    bytes=$(printf '\\x%02x' $(($4 & 0xFF)))
+    [ "$3" = byte ] || bytes+=$(printf '\\x%02x' $(($4 >> 8 & 0xFF)))
+    # shellcheck disable=SC2059 # the escapes are the format
+    printf "$bytes" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none
+}
+
 # first_error LOG: the first error line of a build, test or cpack log, or its last line when
 # none says error; CMake's "Error at ...:" is followed by its indented reason, joined on.
 first_error() {

@@ -51,7 +51,9 @@ function start(yux) {
       say(file.name + " cannot be read: " + error.message, true);
       return;
     }
-    yux.HEAPU8.set(head, yux._yux_input(head.length));
+    // Room first: a heap that grows on the call leaves an earlier view of it detached.
+    const room = yux._yux_input(head.length);
+    yux.HEAPU8.set(head, room);
     offer("download-data", null);
     show(file.name, inspect(file.size, file.name, file.lastModified));
   }
