@@ -21,7 +21,7 @@ const char farewell[] = "\nNow, that wasn't so bad ...  was it?\n";
 // The console and the data file cannot share a file: the run would write its text into the
 // tables, and with ">>" leave a file of the wrong size. Nothing is touched then.
 bool refuse_console_in_data_file() {
-    if (!platform::is_standard_output(datafile::name)) return false;
+    if (!platform::feeds_file(stdout, datafile::name)) return false;
     std::fprintf(stderr,
                  "yuxplasm: the console goes into %s, the file the run writes; nothing was "
                  "written: send the console to another file or to the null device\n",

@@ -65,7 +65,7 @@ int find_targets(const inspect::command& c, std::vector<platform::target>& targe
                                    " are the same file; give each export its own");
         targets.push_back(t);
     }
-    if (platform::is_standard_output(c.file.c_str()))
+    if (platform::feeds_file(stdout, c.file.c_str()))
         return file_error(c.file, "is where standard output goes; nothing was read or written: "
                                   "send the report to another file");
     // A data file that cannot be found is left for its loading to report.

@@ -49,8 +49,8 @@ int write_to(int fd, const export_writer& write, bool lasting) {
 // Standard output or error when the target is one of them, else nullptr.
 std::FILE* console_stream(const target& t) {
     if (!t.exists) return nullptr;
-    if (t.identity == identity_of_output(stdout)) return stdout;
-    if (t.identity == identity_of_output(stderr)) return stderr;
+    if (t.identity == identity_text(identity_of(stdout))) return stdout;
+    if (t.identity == identity_text(identity_of(stderr))) return stderr;
     return nullptr;
 }
 
@@ -93,6 +93,10 @@ int replace(const target& t, const export_writer& write) {
 }
 
 }  // namespace
+
+std::string identity_text(const file_identity& id) {
+    return id.known ? std::to_string(id.volume) + ":" + std::to_string(id.index) : "";
+}
 
 int put_in_place(const target& t, const export_writer& write) {
     if (std::FILE* console = console_stream(t)) return write_through(console, write);

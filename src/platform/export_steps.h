@@ -6,12 +6,13 @@
 #include <string>
 
 #include "platform/export_place.h"
+#include "platform/file_io.h"
 
 namespace platform {
 
-// The identity of the file an output stream writes to, as find_target gives it for that
-// file; "" where none can be told (on Windows, a console or a pipe).
-std::string identity_of_output(std::FILE* stream);
+// An existing file's identity as a target holds it, the same text on every platform; "" for
+// an unknown one. Written once, in export_place.cpp, for the steps of every platform.
+std::string identity_text(const file_identity& id);
 
 // A descriptor of its own on an output stream's file, sharing its place in the file and its
 // way of writing (appending or not), in binary mode; -1 with errno set.

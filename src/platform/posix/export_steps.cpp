@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/posix/identity.h"
+
 namespace platform {
 
 namespace {
@@ -49,10 +51,6 @@ bool read_link(const std::string& path, std::string& text) {
     }
     errno = ENAMETOOLONG;
     return false;
-}
-
-std::string identity_of(const struct stat& info) {
-    return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
 }
 
 // The signals that end a program unless it catches them, which the temporary file must not
@@ -121,7 +119,7 @@ int find_target(const std::string& path, target& found) {
         by_name = lstat(file.c_str(), &here) == 0;
         if (!by_name && errno != ENOENT) return errno;
         if (!by_name && !exists) {
-            found.identity = identity_of(folder) + "/" + found.name;
+            found.identity = identity_text(identity_from(folder)) + "/" + found.name;
             found.folder_named = path.back() == '/';
             return 0;
         }
@@ -134,7 +132,7 @@ int find_target(const std::string& path, target& found) {
     }
     by_name = by_name && here.st_dev == reached.st_dev && here.st_ino == reached.st_ino;
     found.exists = true;
-    found.identity = identity_of(reached);
+    found.identity = identity_text(identity_from(reached));
     found.folder_named = S_ISDIR(reached.st_mode) || path.back() == '/';
     found.regular = S_ISREG(reached.st_mode) && by_name;
     // Only read, write and execute: writing a file takes set-user-ID and set-group-ID away,
@@ -143,11 +141,6 @@ int find_target(const std::string& path, target& found) {
     if (found.regular && access((found.folder + found.name).c_str(), W_OK) != 0)
         found.write_error = errno;
     return 0;
-}
-
-std::string identity_of_output(std::FILE* stream) {
-    struct stat info {};
-    return fstat(fileno(stream), &info) == 0 ? identity_of(info) : "";
 }
 
 int duplicate_output(std::FILE* stream) { return fcntl(fileno(stream), F_DUPFD_CLOEXEC, 0); }

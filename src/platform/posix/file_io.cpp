@@ -1,5 +1,5 @@
 // The data file's operations on POSIX systems: open(2), flock(2), fstat(2), ftruncate(2),
-// and what a file-size limit does to a write.
+// files' identities, and what a file-size limit does to a write.
 #include "platform/file_io.h"
 
 #include <fcntl.h>
@@ -10,6 +10,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/posix/identity.h"
 
 namespace platform {
 
@@ -42,11 +44,14 @@ std::FILE* stream_of(int fd, const char* mode) noexcept { return fdopen(fd, mode
 
 void close_descriptor(int fd) { close(fd); }
 
-bool is_standard_output(const char* path) {
-    struct stat out {};
-    struct stat named {};
-    return fstat(STDOUT_FILENO, &out) == 0 && stat(path, &named) == 0 &&
-           out.st_dev == named.st_dev && out.st_ino == named.st_ino;
+file_identity identity_of(std::FILE* stream) noexcept {
+    struct stat info {};
+    return fstat(fileno(stream), &info) == 0 ? identity_from(info) : file_identity{};
+}
+
+file_identity identity_of(const char* path) noexcept {
+    struct stat info {};
+    return stat(path, &info) == 0 ? identity_from(info) : file_identity{};
 }
 
 void report_file_size_limit_as_write_error() { signal(SIGXFSZ, SIG_IGN); }

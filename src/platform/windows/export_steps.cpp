@@ -41,27 +41,6 @@ std::string identity_of_name(const std::wstring& full) {
     return "name:" + utf8(name);
 }
 
-// What tells an existing file on a disk from every other: its volume's serial number and
-// its index there; "" for anything else, such as a console or a pipe.
-std::string identity_of_handle(HANDLE file) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info)) return "";
-    return "file:" + std::to_string(info.dwVolumeSerialNumber) + ":" +
-           std::to_string(info.nFileIndexHigh) + ":" + std::to_string(info.nFileIndexLow);
-}
-
-// The same by a full path. No access is asked for: the file is opened only to ask who it is.
-// Folders need the flag.
-std::string identity_of_file(const std::wstring& full) {
-    const HANDLE file = CreateFileW(any_length(full).c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return "";
-    const std::string known = identity_of_handle(file);
-    CloseHandle(file);
-    return known;
-}
-
 // The full path of the file name in the target's folder, at any length.
 std::wstring path_in_folder(const target& t, const std::string& name) {
     return any_length(from_utf8(t.folder + name));
@@ -98,7 +77,7 @@ int find_target(const std::string& path, target& found) {
     const DWORD attributes = GetFileAttributesW(any_length(full).c_str());
     found.exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (!found.exists && GetLastError() != ERROR_FILE_NOT_FOUND) return errno_of(GetLastError());
-    found.identity = found.exists ? identity_of_file(full) : "";
+    found.identity = found.exists ? identity_text(identity_at(any_length(full))) : "";
     if (found.identity.empty()) found.identity = identity_of_name(full);
     found.folder_named =
         (found.exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) || full.back() == L'\\';
@@ -110,10 +89,6 @@ int find_target(const std::string& path, target& found) {
     found.keep = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     return 0;
-}
-
-std::string identity_of_output(std::FILE* stream) {
-    return identity_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
 }
 
 // The copy is in binary mode, as every export is, while the console stays in text mode.

@@ -1,4 +1,5 @@
-// The data file's operations on Windows: the C library's _open family and LockFileEx.
+// The data file's operations on Windows: the C library's _open family, LockFileEx, and
+// files' identities.
 #include "platform/file_io.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -9,6 +10,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include "wide_path.h"
 
 namespace platform {
 
@@ -66,26 +69,42 @@ void close_descriptor(int fd) { _close(fd); }
 
 namespace {
 
-// A file on a disk is told from every other by its volume and its index there; a console
-// or a pipe has no such identity.
-bool disk_identity(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
-    return file != INVALID_HANDLE_VALUE && file != nullptr && GetFileType(file) == FILE_TYPE_DISK &&
-           GetFileInformationByHandle(file, &info);
+// A file on a disk is told from every other by its volume's serial number and its index
+// there; a console or a pipe has no such identity.
+file_identity identity_of_handle(HANDLE file) noexcept {
+    file_identity id;
+    if (file == INVALID_HANDLE_VALUE || file == nullptr) return id;
+    const DWORD type = GetFileType(file);
+    id.character_device = type == FILE_TYPE_CHAR;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (type != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info)) return id;
+    id.known = true;
+    id.volume = info.dwVolumeSerialNumber;
+    id.index = std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
+    return id;
 }
 
 }  // namespace
 
-bool is_standard_output(const char* path) {
-    BY_HANDLE_FILE_INFORMATION out{}, named{};
-    if (!disk_identity(GetStdHandle(STD_OUTPUT_HANDLE), out)) return false;
-    // No access is asked for: the file is opened only to ask who it is.
+// No access is asked for: the file is opened only to ask who it is. Folders need the flag.
+file_identity identity_at(const std::wstring& name) noexcept {
     const HANDLE file =
-        CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    const bool known = disk_identity(file, named);
+        CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const file_identity id = identity_of_handle(file);
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    return known && out.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
-           out.nFileIndexHigh == named.nFileIndexHigh && out.nFileIndexLow == named.nFileIndexLow;
+    return id;
+}
+
+file_identity identity_of(std::FILE* stream) noexcept {
+    return identity_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
+}
+
+// A name the C library's functions take, in the program's code page; unknown when it does
+// not convert.
+file_identity identity_of(const char* path) noexcept {
+    const std::wstring name = wide(path);
+    return name.empty() ? file_identity{} : identity_at(name);
 }
 
 // Windows has no file-size limit that ends a program.
