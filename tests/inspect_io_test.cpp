@@ -229,37 +229,59 @@ TEST(inspect_io_test, names_with_line_feeds_cannot_forge_lines) {
     }
 }
 
-// The inspector's standard output is the very file it inspects, by any name: it prints one
-// line on standard error, writes nothing, exports nothing, and ends with 2. What the
-// shell's ">" emptied stays empty; with ">>" the file stays as it was.
+// The inspector's standard output is the very file it inspects, by any name, a file or a
+// FIFO: it prints one line on standard error, writes nothing, exports nothing, and ends with
+// 2. What the shell's ">" emptied stays empty; with ">>" the file stays as it was. A device
+// that keeps nothing, the null device, is no such file: it is inspected, and the report goes
+// into it.
 TEST(inspect_io_test, report_into_the_file_inspected_is_refused) {
-    temp_folder dir;
+    temp_folder dir, devices;
     const fs::path d = dir.path();
     fs::create_symlink("plasma.dat", d / "link.dat");
+    ASSERT_EQ(mkfifo((d / "fifo.dat").c_str(), 0600), 0) << std::strerror(errno);
+    std::set<std::string> names = {"plasma.dat", "link.dat", "fifo.dat"};
+    const std::string null = device_node(devices.path(), "null");
+    if (!null.empty()) {
+        fs::create_symlink(null, d / "null.dat");
+        names.insert("null.dat");
+    }
     const struct {
         const char* redirect;
         std::vector<std::string> args;
-        bool emptied;
+        bool refused;
+        bool emptied;  // whether the shell's ">" empties plasma.dat first
     } cases[] = {
-        {">>plasma.dat", {"plasma.dat"}, false},
-        {">plasma.dat", {"plasma.dat"}, true},
-        {">>plasma.dat", {"link.dat"}, false},
-        {">>link.dat", {"--gpl", "out.gpl", "plasma.dat"}, false},
+        {">>plasma.dat", {"plasma.dat"}, true, false},
+        {">plasma.dat", {"plasma.dat"}, true, true},
+        {">>plasma.dat", {"link.dat"}, true, false},
+        {">>link.dat", {"--gpl", "out.gpl", "plasma.dat"}, true, false},
+        {"1<>fifo.dat", {"fifo.dat"}, true, false},
+        {">>null.dat", {"null.dat"}, false, false},
+        {">null.dat", {"null.dat"}, false, false},
     };
     for (const auto& c : cases) {
         const std::string what = std::string(c.redirect) + " " + c.args.back();
+        if (names.count(c.args.back()) == 0) continue;  // no device node could be made
         write_bytes(d / "plasma.dat", valid_bytes());
         const outcome r = run_inspector_redirected(d, c.redirect, c.args);
-        EXPECT_EQ(r.status, 2) << what;
-        EXPECT_EQ(r.err, "yuxplasm-inspect: " + c.args.back() +
-                             ": is where standard output goes; nothing was read or written: "
-                             "send the report to another file\n")
-            << what;
+        if (c.refused) {
+            EXPECT_EQ(r.status, 2) << what;
+            EXPECT_EQ(r.err, "yuxplasm-inspect: " + c.args.back() +
+                                 ": is where standard output goes; nothing was read or "
+                                 "written: send the report to another file\n")
+                << what;
+        } else {
+            // The null device holds no data file, and takes the report.
+            EXPECT_EQ(r.status, 1) << what;
+            EXPECT_EQ(r.err, "") << what;
+        }
+        EXPECT_EQ(r.out, "") << what;
         EXPECT_TRUE(file_bytes(d / "plasma.dat") ==
                     (c.emptied ? std::vector<unsigned char>() : valid_bytes()))
             << what;
-        EXPECT_EQ(names_in(d), (std::set<std::string>{"plasma.dat", "link.dat"})) << what;
+        EXPECT_EQ(names_in(d), names) << what;
     }
+    if (null.empty()) GTEST_SKIP() << "no device node of its own can be made here for its rows";
 }
 
 // A file that opens but cannot be read is an error, not a short file: /proc/self/mem has

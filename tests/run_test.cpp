@@ -336,29 +336,38 @@ TEST_F(run_test, failed_close_is_reported_instead_of_the_farewell) {
 
 // A link in the data file's place leads to a private device node, which is written through
 // and never replaced. Every write to the full device fails with "no space left", as on a full
-// disk: the run reports it instead of the farewell.
+// disk: the run reports it instead of the farewell. A device that keeps nothing may take the
+// console too, by the data file's name: that is no console in the data file.
 TEST_F(run_test, symbolic_link_to_a_device_is_written_through_and_failed_writes_are_reported) {
+    const std::string cant_write = "\n\aCant write output file YUXSPLASM.DAT\n";
     const struct {
         const char* device;
+        const char* redirect;  // where the shell sends the console
         int status;
         std::string out;
     } cases[] = {
-        {"null", 0, banner + phases + farewell},
-        {"full", 255, banner + phases + "\n\aCant write output file YUXSPLASM.DAT\n"},
+        {"null", "", 0, banner + phases + farewell},
+        {"null", "> YUXSPLASM.DAT", 0, ""},
+        {"null", ">> YUXSPLASM.DAT", 0, ""},
+        {"full", "", 255, banner + phases + cant_write},
+        {"full", "> YUXSPLASM.DAT", 255, ""},
     };
     for (const auto& c : cases) {
+        const std::string what = std::string(c.device) + " " + c.redirect;
         const temp_folder devices, run_dir;
         const std::string device = device_node(devices.path(), c.device);
         if (access(device.c_str(), W_OK) != 0)
             GTEST_SKIP() << "no writable " << c.device << " device of its own can be made here";
         fs::create_symlink(device, run_dir.path() / datafile::name);
 
-        const outcome run = run_generator(run_dir.path());
-        EXPECT_EQ(run.status, c.status) << c.device;
-        EXPECT_EQ(run.out, c.out) << c.device;
-        EXPECT_EQ(run.err, "") << c.device;
-        EXPECT_TRUE(fs::is_symlink(run_dir.path() / datafile::name)) << c.device;
-        EXPECT_TRUE(fs::is_character_file(device)) << c.device;
+        const outcome run =
+            run_program("/bin/sh", run_dir.path(),
+                        {"-c", std::string("exec \"$0\" ") + c.redirect, YUXPLASM_BIN});
+        EXPECT_EQ(run.status, c.status) << what;
+        EXPECT_EQ(run.out, c.out) << what;
+        EXPECT_EQ(run.err, "") << what;
+        EXPECT_TRUE(fs::is_symlink(run_dir.path() / datafile::name)) << what;
+        EXPECT_TRUE(fs::is_character_file(device)) << what;
     }
 }
 

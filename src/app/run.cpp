@@ -19,7 +19,8 @@ const char banner[] = "\nYux's Plasma Data Generation (yuxplasm)\n\n";
 const char farewell[] = "\nNow, that wasn't so bad ...  was it?\n";
 
 // The console and the data file cannot share a file: the run would write its text into the
-// tables, and with ">>" leave a file of the wrong size. Nothing is touched then.
+// tables, and with ">>" leave a file of the wrong size. Nothing is touched then. A data file
+// that is a terminal or the null device keeps nothing, and the run goes ahead.
 bool refuse_console_in_data_file() {
     if (!platform::feeds_file(stdout, datafile::name)) return false;
     std::fprintf(stderr,

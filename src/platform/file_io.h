@@ -91,8 +91,10 @@ inline bool same_file(const file_identity& a, const file_identity& b) {
     return a.known && b.known && a.volume == b.volume && a.index == b.index;
 }
 
-// Whether what is written to stream lands in the file path names, links followed: they are
-// one file. False when either cannot be looked at.
+// Whether what is written to stream lands in the file path names, links followed, where a
+// reader of that file takes it for the file's bytes: they are one file, and it keeps or
+// passes on what is written (a regular file, a FIFO). A character device, such as a
+// terminal or the null device, does neither. False when either cannot be looked at.
 bool feeds_file(std::FILE* stream, const char* path);
 
 // The text of an errno value from these operations, for a message: strerror's, but for a
