@@ -10,21 +10,14 @@
 namespace datafile {
 
 int load(const std::string& path, loaded_file& file) {
-    const int fd = platform::open_for_reading(path.c_str());
-    if (fd < 0) return errno;
-    platform::lock(fd, false);
+    platform::descriptor fd(platform::open_for_reading(path.c_str()));
+    if (fd.get() < 0) return errno;
+    platform::lock(fd.get(), false);
     platform::file_status status;
-    if (!platform::status_of(fd, status) || status.folder) {
-        const int error = status.folder ? EISDIR : errno;
-        platform::close_descriptor(fd);
-        return error;
-    }
-    std::FILE* in = platform::stream_of(fd, "rb");
-    if (!in) {
-        const int error = errno;
-        platform::close_descriptor(fd);
-        return error;
-    }
+    if (!platform::status_of(fd.get(), status)) return errno;
+    if (status.folder) return EISDIR;
+    std::FILE* in = fd.into_stream("rb");
+    if (!in) return errno;
     file.bytes.resize(file_size + 1);
     errno = 0;
     const std::size_t got = std::fread(file.bytes.data(), 1, file.bytes.size(), in);
