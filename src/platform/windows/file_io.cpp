@@ -80,7 +80,7 @@ file_identity identity_of_handle(HANDLE file) noexcept {
     if (type != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info)) return id;
     id.known = true;
     id.volume = info.dwVolumeSerialNumber;
-    id.index = std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
+    id.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
     return id;
 }
 
