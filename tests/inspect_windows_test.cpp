@@ -1,6 +1,6 @@
 // yuxplasm-inspect in the ways of Windows: the NUL device, files another program holds open,
 // a read-only target, a hidden one, exports in binary mode, the locks of runs and
-// inspections, and a generator whose console cmd.exe sends into its data file.
+// inspections, and a console that cmd.exe sends into the data file or into NUL.
 #define WIN32_LEAN_AND_MEAN
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -300,6 +300,39 @@ TEST(inspect_windows_test, generator_console_into_its_data_file_is_refused) {
         EXPECT_EQ(text_of(dir.path() / datafile::name),
                   std::string(redirect) == ">" ? "" : "previous\n")
             << redirect;
+    }
+}
+
+// The report sent into the file inspected, by cmd.exe's ">" or ">>" and any name of it, is
+// refused with 2 before anything is read or written. NUL keeps nothing: with the report sent
+// there, it is inspected as the empty file it reads as.
+TEST(inspect_windows_test, report_into_the_file_inspected_is_refused_but_not_into_nul) {
+    const char* const shell = std::getenv("COMSPEC");
+    if (!shell) GTEST_SKIP() << "COMSPEC names no cmd.exe here";
+    temp_folder dir;
+    const std::string inspector = fs::absolute(YUXPLASM_INSPECT_BIN).make_preferred().string();
+    const struct {
+        const char* args;
+        int status;
+        bool emptied;  // whether cmd.exe's ">" emptied plasma.dat first
+    } cases[] = {
+        {"plasma.dat >>plasma.dat", 2, false},
+        {"plasma.dat >>.\\PLASMA.DAT", 2, false},
+        {"plasma.dat >plasma.dat", 2, true},
+        {"NUL >NUL", 1, false},
+        {"nul >>NUL", 1, false},
+    };
+    for (const auto& c : cases) {
+        write_bytes(dir.path() / "plasma.dat", valid_bytes());
+        const outcome r = run_program(shell, dir.path(), {"/c", inspector + " " + c.args});
+        EXPECT_EQ(r.status, c.status) << c.args << ": " << r.err;
+        EXPECT_EQ(r.err.find("is where standard output goes") != std::string::npos, c.status == 2)
+            << c.args << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
+        EXPECT_TRUE(file_bytes(dir.path() / "plasma.dat") ==
+                    (c.emptied ? std::vector<unsigned char>() : valid_bytes()))
+            << c.args;
+        EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"plasma.dat"}) << c.args;
     }
 }
 
