@@ -47,9 +47,10 @@ void report_file_size_limit_as_write_error();
 void close_descriptor(int fd);
 
 // An open descriptor, closed when it goes unless a stream has taken it over. Nothing it
-// calls throws; the calls are marked so, and its destructor is left unmarked (close(2) is
-// not), so that the generator, which holds one, links no C++ library for an unwinder that
-// would cost it a million instructions of symbol lookups at every run.
+// calls throws; the calls are marked noexcept, and its destructor noexcept(false) because
+// close(2) is not marked (it is a cancellation point): a noexcept destructor would pull in
+// std::terminate, and so the C++ library, whose symbol lookups would cost the generator a
+// million instructions at every run.
 class descriptor {
    public:
     explicit descriptor(int fd) : fd_(fd) {}
