@@ -13,6 +13,21 @@
 #include "datafile/writer.h"
 #include "files.h"
 
+namespace {
+
+// Writes data's export by write to path, closes it, and reads it back as text.
+void export_to(inspect::export_writer write, const std::vector<unsigned char>& data,
+               const std::filesystem::path& path, std::string& text) {
+    std::FILE* out = std::fopen(path.string().c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    const bool written = write(data.data(), out);
+    ASSERT_TRUE(datafile::close_written(out) && written);
+    const std::vector<unsigned char> bytes = file_bytes(path);
+    text.assign(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
 TEST(text_export_test, six_bit_components_scale_to_the_full_eight_bits) {
     // Above 63, in a damaged file, a component stays at the top instead of wrapping round.
     const int cases[][2] = {{0, 0},    {1, 4},     {16, 65},   {31, 125},  {32, 130},
@@ -45,13 +60,8 @@ TEST(text_export_test, text_exports_end_each_line_with_a_line_feed_alone) {
          "// The tables of a YUXSPLASM.DAT file as typed arrays, in the file's order.\n"},
     };
     for (const auto& c : cases) {
-        const std::filesystem::path path = dir.path() / c.name;
-        std::FILE* out = std::fopen(path.string().c_str(), "wb");
-        ASSERT_NE(out, nullptr) << c.name;
-        const bool written = c.write(data.data(), out);
-        ASSERT_TRUE(datafile::close_written(out) && written) << c.name;
-        const std::vector<unsigned char> bytes = file_bytes(path);
-        const std::string text(bytes.begin(), bytes.end());
+        std::string text;
+        ASSERT_NO_FATAL_FAILURE(export_to(c.write, data, dir.path() / c.name, text)) << c.name;
         ASSERT_FALSE(text.empty()) << c.name;
         EXPECT_EQ(text.substr(0, c.start.size()), c.start) << c.name;
         EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 0) << c.name;
@@ -84,13 +94,8 @@ TEST(text_export_test, sections_end_as_they_go_on_and_comments_give_the_strides)
           "\n// random: 32768 values, value k at random[k]\n", "0,0,0,0,\n]);\n"}},
     };
     for (const auto& c : cases) {
-        const std::filesystem::path path = dir.path() / c.name;
-        std::FILE* out = std::fopen(path.string().c_str(), "wb");
-        ASSERT_NE(out, nullptr) << c.name;
-        const bool written = c.write(data.data(), out);
-        ASSERT_TRUE(datafile::close_written(out) && written) << c.name;
-        const std::vector<unsigned char> bytes = file_bytes(path);
-        const std::string text(bytes.begin(), bytes.end());
+        std::string text;
+        ASSERT_NO_FATAL_FAILURE(export_to(c.write, data, dir.path() / c.name, text)) << c.name;
         for (const std::string& part : c.parts)
             EXPECT_NE(text.find(part), std::string::npos) << c.name << ": no\n" << part;
     }
