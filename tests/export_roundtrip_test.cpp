@@ -208,8 +208,8 @@ void expect_documented_layout(const png_picture& pic, const std::vector<unsigned
             const tables::palette_entry e =
                 datafile::palette_at(file.data(), static_cast<std::size_t>(x));
             EXPECT_EQ(rgb_of(pic.at(x, y)),
-                      (std::vector<int>{inspect::eight_bit(e.red), inspect::eight_bit(e.green),
-                                        inspect::eight_bit(e.blue)}))
+                      (std::vector<int>{tables::eight_bit(e.red), tables::eight_bit(e.green),
+                                        tables::eight_bit(e.blue)}))
                 << "palette strip at (" << x << ", " << y << ")";
         }
 
@@ -270,8 +270,8 @@ TEST(export_roundtrip_test, picture_and_gimp_palette_hold_the_values_of_the_file
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const auto eight_bit_entry = [&g](std::size_t k) {
         const tables::palette_entry e = datafile::palette_at(g.bytes.data(), k);
-        return std::vector<int>{inspect::eight_bit(e.red), inspect::eight_bit(e.green),
-                                inspect::eight_bit(e.blue)};
+        return std::vector<int>{tables::eight_bit(e.red), tables::eight_bit(e.green),
+                                tables::eight_bit(e.blue)};
     };
 
     png_picture pic;

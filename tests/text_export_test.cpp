@@ -12,6 +12,7 @@
 #include "datafile/layout.h"
 #include "datafile/writer.h"
 #include "files.h"
+#include "tables/palette.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST(text_export_test, six_bit_components_scale_to_the_full_eight_bits) {
     const int cases[][2] = {{0, 0},    {1, 4},     {16, 65},   {31, 125},  {32, 130},
                             {62, 251}, {63, 255},  {64, 255},  {100, 255}, {255, 255}};
     for (const auto& c : cases)
-        EXPECT_EQ(inspect::eight_bit(static_cast<std::uint8_t>(c[0])), c[1]) << c[0];
+        EXPECT_EQ(tables::eight_bit(static_cast<std::uint8_t>(c[0])), c[1]) << c[0];
 }
 
 // The inspector writes its exports in binary mode, so they are the same bytes everywhere:

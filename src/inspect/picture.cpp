@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "datafile/reader.h"
-#include "inspect/export.h"
 #include "tables/movement.h"
+#include "tables/palette.h"
 
 // The PNG encoder: stb_image_write, compiled into this file alone and kept private to it.
 #define STB_IMAGE_WRITE_STATIC
@@ -33,7 +33,7 @@ void set_pixel(image& pixels, int x, int y, const std::uint8_t rgb[3]) {
 void draw_palette(image& pixels, const unsigned char* data) {
     for (int k = 0; k < static_cast<int>(datafile::palette_entries); ++k) {
         const tables::palette_entry e = datafile::palette_at(data, static_cast<std::size_t>(k));
-        const std::uint8_t rgb[3] = {eight_bit(e.red), eight_bit(e.green), eight_bit(e.blue)};
+        const std::uint8_t rgb[3] = {tables::eight_bit(e.red), tables::eight_bit(e.green), tables::eight_bit(e.blue)};
         for (int y = 0; y < picture::palette_height; ++y)
             set_pixel(pixels, k, picture::palette_top + y, rgb);
     }

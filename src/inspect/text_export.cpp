@@ -2,6 +2,7 @@
 #include "inspect/text_export.h"
 
 #include "datafile/reader.h"
+#include "tables/palette.h"
 
 namespace inspect {
 
@@ -83,7 +84,7 @@ void write_values(std::FILE* out, const unsigned char* data, const section& s,
     }
 }
 
-long eight_bit_value(long six_bit) { return eight_bit(static_cast<std::uint8_t>(six_bit)); }
+long eight_bit_value(long six_bit) { return tables::eight_bit(static_cast<std::uint8_t>(six_bit)); }
 
 // True when everything written so far has reached the file; the caller still closes it.
 bool written(std::FILE* out) { return std::fflush(out) == 0 && !std::ferror(out); }

@@ -27,4 +27,11 @@ palette_reals palette_values(std::int16_t i);
 // Palette entry i.
 palette_entry palette(std::int16_t i);
 
+// A six-bit palette component on the eight-bit scale: 0 stays 0 and 63 becomes 255. A
+// damaged file's component above 63 is past the top of the scale, and shows at the top.
+constexpr std::uint8_t eight_bit(std::uint8_t six_bit) {
+    if (six_bit > 63) return 255;
+    return static_cast<std::uint8_t>((six_bit << 2) | (six_bit >> 4));
+}
+
 }  // namespace tables
