@@ -41,7 +41,7 @@ bool write_sections_to(flaky_sink& sink) {
     if (!fp) throw std::runtime_error("fopencookie failed");
     char buffer[stream_buffer];  // glibc ignores the size unless it is given the buffer too
     std::setvbuf(fp, buffer, _IOFBF, stream_buffer);
-    return app::write_sections(fp);
+    return app::write_sections(fp, 0);
 }
 
 }  // namespace

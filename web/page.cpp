@@ -2,7 +2,6 @@
 #include <emscripten.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -64,12 +63,10 @@ EMSCRIPTEN_KEEPALIVE int yux_inspect(double whole_size, const char* name, double
 EMSCRIPTEN_KEEPALIVE int yux_generate(const char* seed_time) {
     message = *seed_time ? app::epoch_refusal(seed_time) : "";
     if (!message.empty()) return -1;
-    if (*seed_time)
-        setenv(app::epoch_variable, seed_time, 1);
-    else
-        unsetenv(app::epoch_variable);
+    const std::optional<std::int64_t> pinned =
+        *seed_time ? app::parse_epoch(seed_time) : std::nullopt;
     std::FILE* fp = output.open();
-    if (!fp || !app::write_sections(fp)) {
+    if (!fp || !app::write_sections(fp, pinned)) {
         message = std::string("Cant write output file ") + datafile::name + "\n";
         return -1;
     }

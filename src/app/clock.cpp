@@ -72,9 +72,12 @@ bool refuse_malformed_epoch() {
     return true;
 }
 
-std::int64_t clock_reading() {
+std::optional<std::int64_t> pinned_epoch() {
     const char* text = epoch_setting();
-    const std::optional<std::int64_t> pinned = text ? parse_epoch(text) : std::nullopt;
+    return text ? parse_epoch(text) : std::nullopt;
+}
+
+std::int64_t clock_reading(std::optional<std::int64_t> pinned) {
     return pinned ? *pinned : platform::seconds_now();
 }
 

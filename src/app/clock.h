@@ -35,8 +35,10 @@ inline std::string epoch_refusal(const char* text) {
 // error names the variable and its value.
 bool refuse_malformed_epoch();
 
-// The second the random phase seeds from: SOURCE_DATE_EPOCH when it is set and not empty,
-// the current time otherwise.
-std::int64_t clock_reading();
+// The second SOURCE_DATE_EPOCH pins the clock to, when it is set, not empty and well-formed.
+std::optional<std::int64_t> pinned_epoch();
+
+// The second the random phase seeds from: pinned when there is one, the current time otherwise.
+std::int64_t clock_reading(std::optional<std::int64_t> pinned);
 
 }  // namespace app

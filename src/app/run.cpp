@@ -32,10 +32,10 @@ bool refuse_console_in_data_file() {
 
 }  // namespace
 
-bool write_sections(std::FILE* fp) {
+bool write_sections(std::FILE* fp, std::optional<std::int64_t> seed_time) {
     write_movement(fp);
     write_palette(fp);
-    write_random(fp, tables::clock_seed(clock_reading()));
+    write_random(fp, tables::clock_seed(clock_reading(seed_time)));
     return datafile::close_written(fp);
 }
 
@@ -50,7 +50,7 @@ int run() {
         return failure_status;
     }
 
-    if (!write_sections(fp)) {
+    if (!write_sections(fp, pinned_epoch())) {
         std::printf("\n\aCant write output file %s\n", datafile::name);
         return failure_status;
     }
