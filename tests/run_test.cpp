@@ -19,10 +19,9 @@
 #include "datafile/layout.h"
 #include "datafile/reader.h"
 #include "held_run.h"
+#include "random_reference.h"
+#include "sha256.h"
 #include "subprocess.h"
-#include "tables/movement.h"
-#include "tables/palette.h"
-#include "tables/random.h"
 
 namespace fs = std::filesystem;
 
@@ -47,31 +46,18 @@ class run_test : public ::testing::Test {
     const fs::path datafile = dir / datafile::name;
 };
 
-// The movement and palette sections hold exactly the tables' records and entries.
+// The movement and palette sections have the reference digest, computed apart from the
+// program in exact arithmetic; nothing here comes from the tables the run writes.
 void expect_fixed_sections(const std::vector<unsigned char>& file) {
     ASSERT_EQ(file.size(), datafile::file_size);
-    for (std::uint32_t count = 0; count < datafile::movement_records; ++count) {
-        const tables::movement_record found = datafile::movement_at(file.data(), count);
-        const tables::movement_record r = tables::movement(count);
-        ASSERT_EQ(found.lead, r.lead) << "record " << count;
-        ASSERT_EQ(found.offset, r.offset) << "record " << count;
-    }
-    for (int i = 0; i < static_cast<int>(datafile::palette_entries); ++i) {
-        const tables::palette_entry found =
-            datafile::palette_at(file.data(), static_cast<std::size_t>(i));
-        const tables::palette_entry e = tables::palette(static_cast<std::int16_t>(i));
-        ASSERT_EQ(found.red, e.red) << "entry " << i;
-        ASSERT_EQ(found.green, e.green) << "entry " << i;
-        ASSERT_EQ(found.blue, e.blue) << "entry " << i;
-    }
+    EXPECT_EQ(sha256_hex(file.data(), datafile::random_offset), YUXPLASM_FIXED_SECTIONS_SHA256);
 }
 
-// Drawn here with its own loop, not datafile::random_stream, which the run itself writes with:
-// an independent reference on purpose.
+// Drawn from the tests' own statement of the recurrence, not the program's.
 bool random_section_follows_seed(const std::vector<unsigned char>& file, std::uint16_t seed) {
-    std::uint32_t state = seed;
+    std::uint64_t state = seed;
     for (std::size_t k = 0; k < datafile::random_values; ++k)
-        if (datafile::random_at(file.data(), k) != tables::next_random(state)) return false;
+        if (datafile::random_at(file.data(), k) != reference_next_random(state)) return false;
     return true;
 }
 
@@ -82,7 +68,8 @@ void expect_random_section_from_clock(const std::vector<unsigned char>& file, co
         ASSERT_LE(datafile::random_at(file.data(), k), 0x7FFF) << "random value " << k;
     bool matched = false;
     for (std::time_t t = run.started; t <= run.ended && !matched; ++t)
-        matched = random_section_follows_seed(file, tables::clock_seed(t));
+        matched = random_section_follows_seed(  // the seed is the second's low 16 bits
+            file, static_cast<std::uint16_t>(static_cast<std::uint64_t>(t) % 65536u));
     EXPECT_TRUE(matched) << "no seed of the clock between " << run.started << " and " << run.ended
                          << " gives this random section";
 }
@@ -300,6 +287,41 @@ TEST_F(run_test, console_sent_into_the_data_file_is_refused) {
     EXPECT_EQ(apart.status, 0) << apart.err;
     EXPECT_EQ(text_of(dir / "log"), banner + phases + farewell);
     expect_fixed_sections(file_bytes(datafile));
+}
+
+// Whichever standard stream goes into the data file, no byte of the run lands there, with
+// SOURCE_DATE_EPOCH well-formed or not: the refusal goes to the other stream, and nowhere
+// when both go into the file. The file stays byte for byte.
+TEST_F(run_test, no_byte_of_the_run_lands_in_the_data_file_through_either_stream) {
+    const std::string refusal =
+        "yuxplasm: the console goes into YUXSPLASM.DAT, the file the run writes; nothing was "
+        "written: send the console to another file or to the null device\n";
+    const struct {
+        const char* redirect;
+        const char* epoch;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {">>YUXSPLASM.DAT", "5", "", refusal},
+        {">>YUXSPLASM.DAT", "x", "", refusal},
+        {"2>>YUXSPLASM.DAT", "5", refusal, ""},
+        {"2>>YUXSPLASM.DAT", "x", refusal, ""},
+        {">>YUXSPLASM.DAT 2>&1", "5", "", ""},
+        {">>YUXSPLASM.DAT 2>&1", "x", "", ""},
+    };
+    const std::vector<unsigned char> old(100, 0xAA);
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.redirect) + ", SOURCE_DATE_EPOCH=" + c.epoch;
+        write_bytes(datafile, old);
+        const outcome run = run_program(
+            "/bin/sh", dir,
+            {"-c", std::string("export SOURCE_DATE_EPOCH=\"$1\"; exec \"$0\" ") + c.redirect,
+             YUXPLASM_BIN, c.epoch});
+        EXPECT_EQ(run.status, 255) << what;
+        EXPECT_EQ(run.out, c.out) << what;
+        EXPECT_EQ(run.err, c.err) << what;
+        EXPECT_EQ(file_bytes(datafile), old) << what;
+    }
 }
 
 // A new data file gets what open(2) gives with 0666 under the umask, as any file a plain

@@ -59,14 +59,15 @@ std::size_t format_epoch_refusal(const char* text, char* out, std::size_t size) 
     return used;
 }
 
-bool refuse_malformed_epoch() {
+bool refuse_malformed_epoch(std::FILE* refusals) {
     const char* text = epoch_setting();
     if (!text || parse_epoch(text)) return false;
+    if (!refusals) return true;
     // Measured first, then written: the value can be as long as the environment allows.
     const std::size_t length = format_epoch_refusal(text, nullptr, 0);
     if (char* line = static_cast<char*>(std::malloc(length + 1))) {
         format_epoch_refusal(text, line, length + 1);
-        std::fputs(line, stderr);
+        std::fputs(line, refusals);
         std::free(line);
     }
     return true;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -31,9 +32,9 @@ inline std::string epoch_refusal(const char* text) {
     return line;
 }
 
-// Whether SOURCE_DATE_EPOCH is set, not empty and malformed; if so, one line on standard
-// error names the variable and its value.
-bool refuse_malformed_epoch();
+// Whether SOURCE_DATE_EPOCH is set, not empty and malformed; if so, one line on refusals
+// names the variable and its value (nothing is written when refusals is null).
+bool refuse_malformed_epoch(std::FILE* refusals);
 
 // The second SOURCE_DATE_EPOCH pins the clock to, when it is set, not empty and well-formed.
 std::optional<std::int64_t> pinned_epoch();

@@ -18,8 +18,8 @@ bool write_sections(std::FILE* fp, std::optional<std::int64_t> seed_time);
 
 // Writes the data file into the current directory with progress on standard output, and
 // returns the exit status: 0 when the file is complete, failure_status when it is not or
-// when SOURCE_DATE_EPOCH is malformed or standard output is the data file itself (then
-// the file is not touched).
+// when SOURCE_DATE_EPOCH is malformed or standard output or standard error is the data file
+// itself (then the file is not touched).
 int run();
 
 }  // namespace app
