@@ -12,18 +12,17 @@
 
 #include "datafile/layout.h"
 #include "datafile/reader.h"
-#include "tables/random.h"
+#include "random_reference.h"
 
 namespace {
 
 // A whole file's bytes whose random section is the stream of seed; the rest stays zero. The
-// stream is drawn here with its own loop, not datafile::random_stream: an independent
-// reference on purpose.
+// stream comes from the tests' own statement of the recurrence, not the program's.
 std::vector<unsigned char> file_with_seed(std::uint16_t seed) {
     std::vector<unsigned char> bytes(datafile::random_offset);
-    std::uint32_t state = seed;
+    std::uint64_t state = seed;
     for (std::size_t k = 0; k < datafile::random_values; ++k) {
-        const std::uint16_t value = tables::next_random(state);
+        const std::uint16_t value = reference_next_random(state);
         bytes.push_back(static_cast<unsigned char>(value & 0xFF));
         bytes.push_back(static_cast<unsigned char>(value >> 8));
     }
@@ -88,6 +87,38 @@ TEST(check_test, nearest_seed_locates_the_first_wrong_value) {
             set_value(file, k, (datafile::random_at(file.data(), k) + 1) & 0x7FFF);
         return file;
     };
+    // The same from the end: the first half is whole, so the count runs to the last value
+    // and meets exactly half, which names no seed.
+    const auto shifted_from_end = [&set_value](std::size_t count) {
+        auto file = file_with_seed(47360);
+        for (std::size_t k = datafile::random_values - count; k < datafile::random_values; ++k)
+            set_value(file, k, (datafile::random_at(file.data(), k) + 1) & 0x7FFF);
+        return file;
+    };
+    const std::optional<inspect::near_seed> most_from_end =
+        inspect::nearest_seed(shifted_from_end(16383).data());
+    ASSERT_TRUE(most_from_end.has_value());
+    EXPECT_EQ(most_from_end->matches, 16385u);
+    EXPECT_EQ(most_from_end->first_differing, 16385u);
+    EXPECT_EQ(inspect::nearest_seed(shifted_from_end(16384).data()), std::nullopt);
+
+    // Seeds are sampled at every 256th value: a section damaged at every 4096th still names
+    // its seed (32760 values agree), one damaged at every 256th names none.
+    const auto shifted_every = [&set_value](std::size_t stride) {
+        auto file = file_with_seed(47360);
+        for (std::size_t k = 0; k < datafile::random_values; k += stride)
+            set_value(file, k, (datafile::random_at(file.data(), k) + 1) & 0x7FFF);
+        return file;
+    };
+    const std::optional<inspect::near_seed> sparse =
+        inspect::nearest_seed(shifted_every(4096).data());
+    ASSERT_TRUE(sparse.has_value());
+    EXPECT_EQ(sparse->seed, 47360);
+    EXPECT_EQ(sparse->matches, 32760u);
+    EXPECT_EQ(sparse->first_differing, 0u);
+    EXPECT_EQ(sparse->expected, 17028u);
+    EXPECT_EQ(inspect::nearest_seed(shifted_every(256).data()), std::nullopt);
+
     const auto most = shifted_from_start(16383);
     const std::optional<inspect::near_seed> named = inspect::nearest_seed(most.data());
     ASSERT_TRUE(named.has_value());

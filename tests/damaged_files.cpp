@@ -42,6 +42,15 @@ const std::vector<damaged_file>& damaged_files() {
          "m",
          {"movement section: 1 of 10000 records differ; first: record 9999, offset: expected "
           "-9329, found 0\n"}},
+        // Both fields of one record: the lead is named, it comes first.
+        {"movement_lead_and_offset",
+         [](bytes& b) {
+             set_word(b, 0, 321);
+             set_word(b, 2, -14);
+         },
+         "m",
+         {"movement section: 1 of 10000 records differ; first: record 0, lead: expected 16119, "
+          "found 321\n"}},
         {"movement_lead",
          [](bytes& b) {
              set_word(b, 9999 * 4, 0);

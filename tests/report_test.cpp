@@ -17,12 +17,19 @@
 
 TEST(report_test, wrong_size_is_all_the_report_says) {
     const std::vector<unsigned char> zeros(datafile::file_size + 1, 0);
-    for (std::size_t size :
-         {std::size_t{0}, std::size_t{1}, datafile::file_size - 1, datafile::file_size + 1}) {
-        const inspect::findings found = inspect::check(zeros.data(), size);
-        EXPECT_EQ(inspect::report("f", size, found, std::nullopt),
-                  "f: " + std::to_string(size) +
-                      " bytes, but a data file is exactly 108608 bytes\nnot a valid data file\n");
+    const struct {
+        std::size_t size;
+        const char* shown;
+    } cases[] = {{0, "0 bytes"},
+                 {1, "1 byte"},
+                 {2, "2 bytes"},
+                 {datafile::file_size - 1, "108607 bytes"},
+                 {datafile::file_size + 1, "108609 bytes"}};
+    for (const auto& c : cases) {
+        const inspect::findings found = inspect::check(zeros.data(), c.size);
+        EXPECT_EQ(inspect::report("f", c.size, found, std::nullopt),
+                  std::string("f: ") + c.shown +
+                      ", but a data file is exactly 108608 bytes\nnot a valid data file\n");
     }
     // A file that never ends, such as a device, has no size to tell.
     EXPECT_EQ(inspect::report("/dev/zero", std::nullopt, inspect::findings{}, 1765000000),
@@ -153,6 +160,9 @@ TEST(report_test, names_that_are_not_plain_text_are_quoted) {
     // Where names come in a code page of single bytes (Windows, but for its UTF-8 code page),
     // bytes above 127 are that page's characters: only the control characters are quoted.
     const bool utf8 = platform::names_are_utf8();
+#ifndef _WIN32
+    ASSERT_TRUE(utf8) << "names on a POSIX system are read as UTF-8";
+#endif
     const struct {
         std::string name, shown;
         bool utf8_only = false;  // quoted only where names are UTF-8
@@ -167,10 +177,25 @@ TEST(report_test, names_that_are_not_plain_text_are_quoted) {
         {"\n", "''$'\\n'"},
         {"a\n\nb", "'a'$'\\n\\n''b'"},
         {"tab\there", "'tab'$'\\t''here'"},
+        // Each named escape: a wrong letter would name another file when pasted into a shell.
+        {"a\rb", "'a'$'\\r''b'"},
+        {"a\ab", "'a'$'\\a''b'"},
+        {"a\bb", "'a'$'\\b''b'"},
+        {"a\vb", "'a'$'\\v''b'"},
+        {"a\fb", "'a'$'\\f''b'"},
+        {"\x01\x1F", "''$'\\001\\037'"},
         {"\x1B[31mred", "''$'\\033''[31mred'"},
         {"del\x7F", "'del'$'\\177'"},
         {"c1\xC2\x85x", "'c1'$'\\302\\205''x'", true},                // a C1 control, NEL
         {"caf\xE9.dat", "'caf'$'\\351''.dat'", true},                // Latin-1, not UTF-8
+        {"\xFF", "''$'\\377'", true},                                 // never in UTF-8
+        // The bidirectional controls, which would reorder the line on screen: U+202A to
+        // U+202E and U+2066 to U+2069; characters beside them, U+2027, U+202F and U+2070, are
+        // shown as they are.
+        {"a\xE2\x80\xAA" "b", "'a'$'\\342\\200\\252''b'", true},
+        {"a\xE2\x80\xAE" "fdp.exe", "'a'$'\\342\\200\\256''fdp.exe'", true},
+        {"\xE2\x81\xA6x\xE2\x81\xA9", "''$'\\342\\201\\246''x'$'\\342\\201\\251'", true},
+        {"\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xB0", "\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xB0"},
         {"\xE0\x80\x80over", "''$'\\340\\200\\200''over'", true},      // an overlong form
         {"\xED\xA0\x80sur", "''$'\\355\\240\\200''sur'", true},        // a surrogate
         {"\xF4\x90\x80\x80" "big", "''$'\\364\\220\\200\\200''big'", true},  // past U+10FFFF

@@ -16,9 +16,11 @@ int load(const std::string& path, loaded_file& file) {
     platform::file_status status;
     if (!platform::status_of(fd.get(), status)) return errno;
     if (status.folder) return EISDIR;
+    // Room for one byte more than a data file holds, made while the descriptor still closes
+    // itself: should it throw, nothing is left open.
+    file.bytes.resize(file_size + 1);
     std::FILE* in = fd.into_stream("rb");
     if (!in) return errno;
-    file.bytes.resize(file_size + 1);
     errno = 0;
     const std::size_t got = std::fread(file.bytes.data(), 1, file.bytes.size(), in);
     const bool failed = std::ferror(in) != 0;

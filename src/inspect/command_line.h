@@ -17,7 +17,7 @@ struct export_request {
 
 // What the command line asks for.
 struct command {
-    enum { check, help, version, usage_error } action = check;
+    enum { check_file, help, version, usage_error } action = check_file;
     std::string file = datafile::name;
     std::vector<export_request> exports;
     std::string error;  // for usage_error: what was wrong

@@ -13,7 +13,7 @@ namespace {
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // The length of the UTF-8 sequence at name[at] when it is a well-formed, printable character
-// (no overlong form, surrogate or C1 control, nothing past U+10FFFF), or 0.
+// (no overlong form, surrogate, C1 or bidirectional control, nothing past U+10FFFF), or 0.
 std::size_t utf8_length(const std::string& name, std::size_t at) {
     const auto byte = [&name](std::size_t k) -> unsigned char {
         return k < name.size() ? static_cast<unsigned char>(name[k]) : 0;
@@ -50,6 +50,11 @@ std::size_t utf8_length(const std::string& name, std::size_t at) {
     if (byte(at + 1) < low || byte(at + 1) > high) return 0;
     for (std::size_t k = 2; k < length; ++k)
         if (!is_continuation(byte(at + k))) return 0;
+    // The bidirectional controls U+202A to U+202E and U+2066 to U+2069 would reorder the
+    // line around them on screen: they are escaped as the control characters are.
+    if (lead == 0xE2 && ((byte(at + 1) == 0x80 && byte(at + 2) >= 0xAA && byte(at + 2) <= 0xAE) ||
+                         (byte(at + 1) == 0x81 && byte(at + 2) >= 0xA6 && byte(at + 2) <= 0xA9)))
+        return 0;
     return length;
 }
 

@@ -107,7 +107,7 @@ std::string report(const std::string& name, std::optional<std::uintmax_t> file_s
                    const findings& found, std::optional<std::int64_t> modified) {
     std::string text = quoted(name) + ": ";
     if (!found.size_ok) {
-        text += file_size ? format("%ju bytes", *file_size)
+        text += file_size ? format(*file_size == 1 ? "%ju byte" : "%ju bytes", *file_size)
                           : format("more than %zu bytes", datafile::file_size);
         text += format(", but a data file is exactly %zu bytes\n", datafile::file_size);
         return text + "not a valid data file\n";
