@@ -1,6 +1,8 @@
-// The page's entry points: the generator and the inspector, on files held in memory.
+// The page's entry points: the generator and the inspector on files held in memory, the
+// table of exports, the preview's frames and the values its plots and readouts show.
 #include <emscripten.h>
 
+#include <cinttypes>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -10,32 +12,149 @@
 #include "app/clock.h"
 #include "app/run.h"
 #include "datafile/layout.h"
+#include "datafile/reader.h"
+#include "datafile/writer.h"
 #include "inspect/check.h"
 #include "inspect/exports.h"
+#include "inspect/format.h"
 #include "inspect/report.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/web/js_time.h"
 #include "platform/web/memory_file.h"
+#include "preview/frame.h"
+#include "tables/movement.h"
 
 namespace {
 
 // What the page was last given or made: at most one byte more than a data file holds.
 std::vector<unsigned char> shown;
 bool shown_whole = false;  // whether it has a data file's size, the one an export needs
+inspect::findings found;   // the checks' findings on it
 std::string report;
 std::string message;           // why the last request was refused
+std::string again;             // the seed time of the last file generated
+std::string readout;           // the last readout asked for
 platform::memory_file output;  // the last file made: a data file or an export
 
 // How a file came out of the inspector's checks.
 enum verdict { not_a_data_file = 0, damaged = 1, valid = 2 };
 
+// A wrong value of a damaged file: the section it lies in, where its bytes are, and the
+// item (record, entry or value) of its section that holds it.
+struct wrong_value {
+    const char* section;
+    std::size_t item;
+    std::size_t offset;  // in the file; none (the section's length) when no value is known
+    std::size_t length;
+};
+std::vector<wrong_value> wrong;
+std::vector<unsigned char> expected;  // the file the generator writes, as far as it is known
+
+// Lets the file shown go, after a refusal.
+void forget() {
+    shown.clear();
+    shown_whole = false;
+    found = {};
+    report.clear();
+    wrong.clear();
+    expected.clear();
+}
+
 int inspect_shown(const char* name, std::uintmax_t size, std::int64_t modified) {
-    const inspect::findings found = inspect::check(shown.data(), shown.size());
+    found = inspect::check(shown.data(), shown.size());
     report = inspect::report(name, size, found, modified);
     shown_whole = found.size_ok;
+    wrong.clear();
+    expected.clear();
     if (!found.size_ok) return not_a_data_file;
     return inspect::is_valid(found) ? valid : damaged;
+}
+
+// The grid offset's row and column on the grid the points move on; rows counted from the
+// top, a negative offset on a row above it.
+struct cell {
+    std::int32_t row;
+    std::int32_t column;
+};
+cell cell_of(std::int32_t grid_offset) {
+    std::int32_t row = grid_offset / tables::grid_width;
+    std::int32_t column = grid_offset % tables::grid_width;
+    if (column < 0) {
+        --row;
+        column += tables::grid_width;
+    }
+    return {row, column};
+}
+
+// The byte of field number field (of fields bytes each) of item k in a section.
+std::size_t byte_of(std::size_t section, std::size_t item_size, std::size_t k, std::size_t field,
+                    std::size_t field_size) {
+    return section + k * item_size + field * field_size;
+}
+
+// The file the generator would have written in place of the one shown, and where the shown
+// one differs first in each section. The random section's is the stream of the seed that
+// gives most of its values; without one its values are not known, and the shown ones stand.
+void locate_wrong_values() {
+    if (!shown_whole || !wrong.empty() || inspect::is_valid(found)) return;
+    platform::memory_file made;
+    std::FILE* fp = made.open();
+    if (!fp) return;
+    datafile::write_movement(fp, [](std::uint32_t) {});
+    datafile::write_palette(fp, [](std::uint32_t) {});
+    std::optional<std::uint16_t> seed = found.seed;
+    if (!seed && found.nearest) seed = found.nearest->seed;
+    if (!seed) {
+        const std::optional<inspect::near_seed> nearest = inspect::nearest_seed(shown.data());
+        if (nearest) seed = nearest->seed;
+    }
+    if (seed) datafile::write_random(fp, *seed, [](std::uint32_t) {});
+    if (!datafile::close_written(fp)) return;
+    expected.assign(made.data(), made.data() + made.size());
+    expected.resize(datafile::file_size);
+    if (!seed)
+        std::memcpy(expected.data() + datafile::random_offset,
+                    shown.data() + datafile::random_offset, datafile::random_length);
+
+    const inspect::mismatch& m = found.movement;
+    if (m.count > 0) {
+        const std::size_t field = std::strcmp(m.field, "lead") == 0 ? 0 : 1;
+        wrong.push_back({"movement", m.item,
+                         byte_of(datafile::movement_offset, datafile::movement_record_size,
+                                 m.item, field, datafile::word_size),
+                         datafile::word_size});
+    }
+    const inspect::mismatch& p = found.palette;
+    if (p.count > 0) {
+        const char* fields[] = {"red", "green", "blue"};
+        std::size_t field = 0;
+        while (field < 2 && std::strcmp(p.field, fields[field]) != 0) ++field;
+        wrong.push_back({"palette", p.item,
+                         byte_of(datafile::palette_offset, datafile::palette_entry_size, p.item,
+                                 field, datafile::byte_size),
+                         datafile::byte_size});
+    }
+    if (found.seed) return;
+    std::optional<std::size_t> item;
+    if (found.random_too_large > 0)
+        item = found.first_too_large;
+    else if (seed)
+        for (std::size_t k = 0; k < datafile::random_values && !item; ++k)
+            if (datafile::random_at(shown.data(), k) != datafile::random_at(expected.data(), k))
+                item = k;
+    if (item)
+        wrong.push_back({"random", *item,
+                         byte_of(datafile::random_offset, datafile::random_value_size, *item, 0,
+                                 datafile::word_size),
+                         datafile::word_size});
+    else
+        wrong.push_back({"random", 0, datafile::file_size, 0});
+}
+
+const inspect::export_kind* export_at(int k) {
+    if (k < 0 || static_cast<std::size_t>(k) >= inspect::export_count) return nullptr;
+    return &inspect::export_kinds[k];
 }
 
 }  // namespace
@@ -60,36 +179,75 @@ EMSCRIPTEN_KEEPALIVE int yux_inspect(double whole_size, const char* name, double
 
 // Writes a data file as the generator does, seeded from seed_time as from SOURCE_DATE_EPOCH
 // (empty: the clock), and inspects it; its verdict, or -1 with yux_message saying why not.
+// Nothing shown before stays shown after a refusal.
 EMSCRIPTEN_KEEPALIVE int yux_generate(const char* seed_time) {
     message = *seed_time ? app::epoch_refusal(seed_time) : "";
-    if (!message.empty()) return -1;
-    const std::optional<std::int64_t> pinned =
-        *seed_time ? app::parse_epoch(seed_time) : std::nullopt;
-    std::FILE* fp = output.open();
-    if (!fp || !app::write_sections(fp, pinned)) {
-        message = std::string("Cant write output file ") + datafile::name + "\n";
+    again.clear();
+    if (!message.empty()) {
+        forget();
         return -1;
     }
+    const std::optional<std::int64_t> pinned =
+        *seed_time ? app::parse_epoch(seed_time) : std::nullopt;
+    const std::int64_t second = app::clock_reading(pinned);
+    std::FILE* fp = output.open();
+    if (!fp || !app::write_sections(fp, second)) {
+        message = std::string("Cant write output file ") + datafile::name + "\n";
+        forget();
+        return -1;
+    }
+    again = inspect::format("%" PRId64, second);
     shown.assign(output.data(), output.data() + output.size());
     return inspect_shown(datafile::name, output.size(), platform::seconds_now());
 }
 
-// Writes the export that goes to a file with this extension into yux_output; false, with
-// yux_message saying why, when there is none or the file shown is not whole.
-EMSCRIPTEN_KEEPALIVE bool yux_export(const char* extension) {
-    for (const inspect::export_kind& e : inspect::export_kinds) {
-        if (std::strcmp(e.extension, extension) != 0) continue;
-        if (!shown_whole) {
-            message = "nothing to export: the file does not hold the bytes of a data file\n";
-            return false;
-        }
-        std::FILE* out = output.open();
-        const bool written = out && e.write(shown.data(), out);
-        if (out && platform::close_written(out) == 0 && written) return true;
-        message = std::string("the .") + extension + " export could not be written\n";
+// The seed time that writes the last generated file again, as SOURCE_DATE_EPOCH would.
+EMSCRIPTEN_KEEPALIVE const char* yux_again() { return again.c_str(); }
+
+// The table of exports: how many there are, and for each its key, the name of the file it
+// is downloaded as, what it holds and its media type.
+EMSCRIPTEN_KEEPALIVE int yux_export_count() { return static_cast<int>(inspect::export_count); }
+EMSCRIPTEN_KEEPALIVE const char* yux_export_key(int k) {
+    const inspect::export_kind* e = export_at(k);
+    return e ? e->extension : "";
+}
+EMSCRIPTEN_KEEPALIVE const char* yux_export_file(int k) {
+    const inspect::export_kind* e = export_at(k);
+    static std::string file;
+    file = e ? std::string("plasma.") + e->extension : "";
+    return file.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* yux_export_holds(int k) {
+    const inspect::export_kind* e = export_at(k);
+    return e ? e->holds : "";
+}
+EMSCRIPTEN_KEEPALIVE const char* yux_export_type(int k) {
+    const inspect::export_kind* e = export_at(k);
+    return e && std::strcmp(e->extension, "png") == 0 ? "image/png" : "text/plain";
+}
+// The export shown as the page's picture.
+EMSCRIPTEN_KEEPALIVE int yux_picture_export() {
+    for (int k = 0; k < yux_export_count(); ++k)
+        if (std::strcmp(export_at(k)->extension, "png") == 0) return k;
+    return -1;
+}
+
+// Writes export k of the file shown into yux_output; false, with yux_message saying why,
+// when there is none or the file shown is not whole.
+EMSCRIPTEN_KEEPALIVE bool yux_export(int k) {
+    const inspect::export_kind* e = export_at(k);
+    if (!e) {
+        message = "no such export\n";
         return false;
     }
-    message = std::string("no export writes .") + extension + " files\n";
+    if (!shown_whole) {
+        message = "nothing to export: the file does not hold the bytes of a data file\n";
+        return false;
+    }
+    std::FILE* out = output.open();
+    const bool written = out && e->write(shown.data(), out);
+    if (out && platform::close_written(out) == 0 && written) return true;
+    message = std::string("the .") + e->extension + " export could not be written\n";
     return false;
 }
 
@@ -97,5 +255,86 @@ EMSCRIPTEN_KEEPALIVE const char* yux_report() { return report.c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* yux_message() { return message.c_str(); }
 EMSCRIPTEN_KEEPALIVE const unsigned char* yux_output() { return output.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t yux_output_size() { return output.size(); }
+
+// The rest needs a whole file shown: callers ask yux_whole first.
+EMSCRIPTEN_KEEPALIVE bool yux_whole() { return shown_whole; }
+EMSCRIPTEN_KEEPALIVE const unsigned char* yux_shown() { return shown.data(); }
+
+// The preview's size, and frame n of the file shown as RGBA pixels, row by row.
+EMSCRIPTEN_KEEPALIVE int yux_frame_width() { return preview::width; }
+EMSCRIPTEN_KEEPALIVE int yux_frame_height() { return preview::height; }
+EMSCRIPTEN_KEEPALIVE int yux_frames() { return static_cast<int>(datafile::movement_records); }
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* yux_frame(int n) {
+    static std::vector<std::uint8_t> rgba(std::size_t{4} * preview::width * preview::height);
+    preview::draw_frame(shown.data(), static_cast<std::uint32_t>(n), rgba.data());
+    return rgba.data();
+}
+
+// The grid the points move on, and for every record the row and column of both points:
+// four numbers a record.
+EMSCRIPTEN_KEEPALIVE int yux_grid_width() { return tables::grid_width; }
+EMSCRIPTEN_KEEPALIVE int yux_grid_rows() { return tables::grid_rows; }
+EMSCRIPTEN_KEEPALIVE const std::int32_t* yux_points() {
+    static std::vector<std::int32_t> points(4 * datafile::movement_records);
+    for (std::size_t k = 0; k < datafile::movement_records; ++k) {
+        const tables::movement_record r = datafile::movement_at(shown.data(), k);
+        const cell lead = cell_of(r.lead);
+        const cell second = cell_of(std::int32_t{r.lead} + r.offset);
+        std::int32_t* p = &points[4 * k];
+        p[0] = lead.row;
+        p[1] = lead.column;
+        p[2] = second.row;
+        p[3] = second.column;
+    }
+    return points.data();
+}
+
+// The palette's entries, red, green and blue each, and the random section's values.
+EMSCRIPTEN_KEEPALIVE int yux_palette_entries() { return datafile::palette_entries; }
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* yux_palette() {
+    static std::vector<std::uint8_t> components(3 * datafile::palette_entries);
+    for (std::size_t k = 0; k < datafile::palette_entries; ++k) {
+        const tables::palette_entry e = datafile::palette_at(shown.data(), k);
+        components[3 * k] = e.red;
+        components[3 * k + 1] = e.green;
+        components[3 * k + 2] = e.blue;
+    }
+    return components.data();
+}
+EMSCRIPTEN_KEEPALIVE int yux_random_values() { return datafile::random_values; }
+EMSCRIPTEN_KEEPALIVE const std::uint16_t* yux_random() {
+    static std::vector<std::uint16_t> values(datafile::random_values);
+    for (std::size_t k = 0; k < datafile::random_values; ++k)
+        values[k] = datafile::random_at(shown.data(), k);
+    return values.data();
+}
+
+// The readouts: record n of the movement section, entry e of the palette.
+EMSCRIPTEN_KEEPALIVE const char* yux_frame_info(int n) {
+    const tables::movement_record r =
+        datafile::movement_at(shown.data(), static_cast<std::size_t>(n));
+    const cell lead = cell_of(r.lead);
+    readout = inspect::format("record %d: lead %d (row %d, column %d), offset %d", n, r.lead,
+                              lead.row, lead.column, r.offset);
+    return readout.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* yux_palette_info(int e) {
+    const tables::palette_entry p = datafile::palette_at(shown.data(), static_cast<std::size_t>(e));
+    readout = inspect::format("entry %d: red %d, green %d, blue %d", e, p.red, p.green, p.blue);
+    return readout.c_str();
+}
+
+// The wrong values of a damaged file, one for each section that has any: the section's name,
+// the item, the byte offset and length of the value (an offset of the file's size when no
+// value can be named), and the whole file the generator writes, to set beside it.
+EMSCRIPTEN_KEEPALIVE int yux_wrong_count() {
+    locate_wrong_values();
+    return static_cast<int>(wrong.size());
+}
+EMSCRIPTEN_KEEPALIVE const char* yux_wrong_section(std::size_t k) { return wrong[k].section; }
+EMSCRIPTEN_KEEPALIVE std::size_t yux_wrong_item(std::size_t k) { return wrong[k].item; }
+EMSCRIPTEN_KEEPALIVE std::size_t yux_wrong_offset(std::size_t k) { return wrong[k].offset; }
+EMSCRIPTEN_KEEPALIVE std::size_t yux_wrong_length(std::size_t k) { return wrong[k].length; }
+EMSCRIPTEN_KEEPALIVE const unsigned char* yux_expected() { return expected.data(); }
 
 }  // extern "C"
