@@ -22,6 +22,9 @@ all_tests_limit=1800 # for a whole ctest run under Wine or qemu (ctest limits ea
 long_limit=600       # for a download, or the README's commands
 build_limit=1800     # for configuring or building from scratch, on a busy machine
 
+# Builds of the presets' workflows, which no command line gives --parallel, use every CPU.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+
 # The project's version, set once in project() of CMakeLists.txt; the programs and the
 # packages carry it.
 version=$(sed -n 's/^project(yuxplasm VERSION \([0-9.]*\)[ )].*/\1/p' "$root/CMakeLists.txt")
@@ -183,15 +186,17 @@ check_data_file() {
     echo "$seed"
 }
 
-# unit_tests STEP BUILD: runs BUILD's tests through ctest, each limited to 120 s and all
-# of them to $all_tests_limit; fails unless all pass, and prints ctest's summary line.
-unit_tests() {
-    local step=$1 log="$2.ctest.log" summary
-    run_limited "$all_tests_limit" "$step" ctest --test-dir "$2" --output-on-failure --timeout 120 \
-        >"$log" 2>&1 || true
+# workflow STEP NAME: runs the presets' workflow NAME (configure, build, and the tests
+# through ctest where it has them), which builds into build-NAME, its output in
+# $work/NAME.log, limited to $build_limit and $all_tests_limit seconds together (ctest
+# limits each test too). A failure fails STEP with ctest's summary and first failed test,
+# or else the log's first error; prints ctest's summary line, if any.
+workflow() {
+    local step=$1 log="$work/$2.log" status=0 summary
+    run_limited "$((build_limit + all_tests_limit))" "$step" cmake --workflow --preset "$2" >"$log" 2>&1 \
+        || status=$?
     summary=$(grep -E '^[0-9]+% tests passed' "$log" || true)
-    [ -n "$summary" ] || fail "$step" "ctest printed no summary: $(tail -n 1 "$log"), see $log"
-    grep -q '^100% tests passed' "$log" || fail "$step" \
-        "$summary, first: $(sed -n '/tests FAILED/{n;s/^[[:space:]]*//;p;q}' "$log"), see $log"
+    [ "$status" -eq 0 ] || fail "$step" "cmake --workflow --preset $2 exited with status $status: ${summary:+$summary, first: $(
+        sed -n '/tests FAILED/{n;s/^[[:space:]]*//;p;q}' "$log")}${summary:-$(first_error "$log")}, see $log"
     echo "$summary"
 }
