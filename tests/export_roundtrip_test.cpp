@@ -16,7 +16,7 @@
 
 #include "datafile/layout.h"
 #include "datafile/reader.h"
-#include "inspect/export.h"
+#include "inspect/exports.h"
 #include "inspector.h"
 
 #define STB_IMAGE_IMPLEMENTATION

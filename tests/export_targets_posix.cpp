@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "export_targets.h"
-#include "subprocess.h"
+#include "process_posix.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "subprocess.h"
+#include "process_posix.h"
 
 // The path of strace, or an empty string when it is not installed.
 std::string find_strace();

@@ -1,6 +1,6 @@
 // Running a built program in a folder and collecting what it printed and its exit status, on
-// every platform: one implementation for POSIX systems (subprocess.cpp) and one for Windows
-// (subprocess_windows.cpp).
+// every platform: one implementation for POSIX systems (process_posix.cpp) and one for Windows
+// (process_windows.cpp).
 #pragma once
 
 #include <ctime>

@@ -14,7 +14,7 @@
 // POSIX builds run the program; elsewhere (Windows, cross builds) the checks of the values
 // themselves run on their own.
 #ifdef YUXPLASM_BIN
-#include "subprocess.h"
+#include "process_posix.h"
 #endif
 
 namespace {

@@ -21,7 +21,7 @@
 #include "held_run.h"
 #include "random_reference.h"
 #include "sha256.h"
-#include "subprocess.h"
+#include "process_posix.h"
 
 namespace fs = std::filesystem;
 

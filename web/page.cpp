@@ -21,9 +21,9 @@
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/web/js_time.h"
-#include "platform/web/memory_file.h"
 #include "preview/frame.h"
 #include "tables/movement.h"
+#include "memory_file.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ std::string report;
 std::string message;           // why the last request was refused
 std::string again;             // the seed time of the last file generated
 std::string readout;           // the last readout asked for
-platform::memory_file output;  // the last file made: a data file or an export
+web::memory_file output;       // the last file made: a data file or an export
 
 // How a file came out of the inspector's checks.
 enum verdict { not_a_data_file = 0, damaged = 1, valid = 2 };
@@ -98,7 +98,7 @@ std::size_t byte_of(std::size_t section, std::size_t item_size, std::size_t k, s
 // gives most of its values; without one its values are not known, and the shown ones stand.
 void locate_wrong_values() {
     if (!shown_whole || !wrong.empty() || inspect::is_valid(found)) return;
-    platform::memory_file made;
+    web::memory_file made;
     std::FILE* fp = made.open();
     if (!fp) return;
     datafile::write_movement(fp, [](std::uint32_t) {});

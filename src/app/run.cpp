@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "app/clock.h"
-#include "app/phases.h"
+#include "app/progress.h"
 #include "datafile/file.h"
 #include "datafile/writer.h"
 #include "platform/console.h"
-#include "platform/file_io.h"
+#include "platform/file_identity.h"
 #include "tables/random.h"
 
 namespace app {
@@ -50,10 +50,16 @@ bool refuse_console_in_data_file(const console& c) {
 
 }  // namespace
 
+// The file's sections in its order, each under its header with a mark on the bar as each
+// item's turn comes.
 bool write_sections(std::FILE* fp, std::optional<std::int64_t> seed_time) {
-    write_movement(fp);
-    write_palette(fp);
-    write_random(fp, tables::clock_seed(clock_reading(seed_time)));
+    show_header(movement_bar);
+    datafile::write_movement(fp, [](std::uint32_t k) { show_progress(movement_bar, k); });
+    show_header(palette_bar);
+    datafile::write_palette(fp, [](std::uint32_t k) { show_progress(palette_bar, k); });
+    const std::uint16_t seed = tables::clock_seed(clock_reading(seed_time));
+    show_header(random_bar);
+    datafile::write_random(fp, seed, [](std::uint32_t k) { show_progress(random_bar, k); });
     return datafile::close_written(fp);
 }
 

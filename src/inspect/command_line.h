@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "datafile/layout.h"
-#include "inspect/export.h"
+#include "inspect/exports.h"
 
 namespace inspect {
 

@@ -1,11 +1,16 @@
-// The exports the inspector offers: the option asking for each, its file's extension, its writer.
+// The exports the inspector offers: the option asking for each, its file's extension, its
+// writer.
 #pragma once
 
 #include <cstddef>
-
-#include "inspect/export.h"
+#include <cstdio>
 
 namespace inspect {
+
+// An export writer: takes the 108608 bytes of a data file and writes the export to an open
+// stream; false when it could not. Opening, closing and placing the file is left to the
+// caller, the same for every export.
+using export_writer = bool (*)(const unsigned char* data, std::FILE* out);
 
 // One export: the option that asks for it, the extension of the file it is written to (the
 // page names its downloads by it), what it holds, and its writer.

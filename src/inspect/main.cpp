@@ -1,6 +1,7 @@
 // yuxplasm-inspect: checks a plasma data file, finds its random seed, and exports its tables.
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "inspect/quote.h"
 #include "inspect/report.h"
 #include "platform/export_place.h"
+#include "platform/file_identity.h"
 #include "platform/file_io.h"
 
 namespace {
@@ -50,9 +52,9 @@ int load_error(const std::string& path, int error) {
 
 // Finds each export's target once and refuses, before anything is printed, a name that
 // leads nowhere, two exports to one file, an export over the data file, and a report that
-// would go into the data file: -1 when the run may go ahead, else the exit status of the
-// refusal.
-int find_targets(const inspect::command& c, std::vector<platform::target>& targets) {
+// would go into the data file: the exit status of the refusal, or none when the run may go
+// ahead.
+std::optional<int> find_targets(const inspect::command& c, std::vector<platform::target>& targets) {
     for (const inspect::export_request& e : c.exports) {
         if (e.path.empty()) return usage_error("an export needs an output file name");
         platform::target t;
@@ -70,17 +72,19 @@ int find_targets(const inspect::command& c, std::vector<platform::target>& targe
                                   "send the report to another file");
     // A data file that cannot be found is left for its loading to report.
     platform::target data;
-    if (platform::find_target(c.file, data) != 0 || !data.exists) return -1;
+    if (platform::find_target(c.file, data) != 0 || !data.exists) return std::nullopt;
     for (const platform::target& t : targets)
         if (platform::same_file(data, t))
             return file_error(t.path, "is the data file itself; choose another output name");
-    return -1;
+    return std::nullopt;
 }
 
-// Writes the requested exports, each to the target found for it; -1 when all were written.
-int write_exports(const inspect::command& c, const std::vector<platform::target>& targets,
-                  const datafile::loaded_file& file) {
-    int status = -1;
+// Writes the requested exports, each to the target found for it: the exit status of a
+// failure, or none when all were written.
+std::optional<int> write_exports(const inspect::command& c,
+                                 const std::vector<platform::target>& targets,
+                                 const datafile::loaded_file& file) {
+    std::optional<int> status;
     for (std::size_t k = 0; k < targets.size(); ++k) {
         const inspect::export_writer write = c.exports[k].write;
         const auto fill = [write, &file](std::FILE* out) { return write(file.bytes.data(), out); };
@@ -104,7 +108,7 @@ int main(int argc, char** argv) {
                                                                              : status_trouble;
 
     std::vector<platform::target> targets;
-    if (const int status = find_targets(c, targets); status >= 0) return status;
+    if (const std::optional<int> refused = find_targets(c, targets)) return *refused;
 
     datafile::loaded_file file;
     if (const int error = datafile::load(c.file, file)) return load_error(c.file, error);
@@ -119,7 +123,7 @@ int main(int argc, char** argv) {
                          program, inspect::quoted(c.file).c_str(), datafile::file_size);
             return status_invalid;
         }
-        if (const int status = write_exports(c, targets, file); status >= 0) return status;
+        if (const std::optional<int> failed = write_exports(c, targets, file)) return *failed;
     }
     return inspect::is_valid(found) ? status_valid : status_invalid;
 }

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "inspect/export.h"
+#include "inspect/exports.h"
 
 namespace inspect {
 

@@ -31,15 +31,15 @@ std::string temporary_name(const std::string& target, bool short_form) {
     return name;
 }
 
-// Lets write fill a stream over the descriptor, which it then closes; lasting makes the file
+// Lets fill write a stream over the descriptor, which it then closes; lasting makes the file
 // reach the disk before the close. 0, or the errno of the first failure (EIO when it set none).
-int write_to(int fd, const export_writer& write, bool lasting) {
+int write_to(int fd, const stream_filler& fill, bool lasting) {
     descriptor owned(fd);
     std::FILE* out = owned.into_stream("wb");
     if (!out) return errno;
     errno = 0;
     const bool written =
-        write(out) && std::fflush(out) == 0 && (!lasting || make_lasting(out));
+        fill(out) && std::fflush(out) == 0 && (!lasting || make_lasting(out));
     const int write_error = errno;
     const int close_error = close_written(out);
     if (written) return close_error;
@@ -48,29 +48,29 @@ int write_to(int fd, const export_writer& write, bool lasting) {
 
 // Standard output or error when the target is one of them, else nullptr.
 std::FILE* console_stream(const target& t) {
-    if (!t.exists) return nullptr;
-    if (t.identity == identity_text(identity_of(stdout))) return stdout;
-    if (t.identity == identity_text(identity_of(stderr))) return stderr;
+    if (!t.exists || !t.identity.name.empty()) return nullptr;
+    if (same_file(t.identity.file, identity_of(stdout))) return stdout;
+    if (same_file(t.identity.file, identity_of(stderr))) return stderr;
     return nullptr;
 }
 
 // A copy of the console's descriptor writes after what was printed there; only the copy is
 // closed.
-int write_through(std::FILE* console, const export_writer& write) {
+int write_through(std::FILE* console, const stream_filler& fill) {
     if (std::fflush(console) != 0) return errno;
     const int fd = duplicate_output(console);
-    return fd < 0 ? errno : write_to(fd, write, false);
+    return fd < 0 ? errno : write_to(fd, fill, false);
 }
 
-int write_directly(const target& t, const export_writer& write) {
+int write_directly(const target& t, const stream_filler& fill) {
     const int fd = open_directly(t);
-    return fd < 0 ? errno : write_to(fd, write, false);
+    return fd < 0 ? errno : write_to(fd, fill, false);
 }
 
 // Writes a new file under a temporary name in the target's folder, makes it reach the disk,
 // and puts it in the target's place: after a crash the name holds the old file or the new
 // one, never an empty one.
-int replace(const target& t, const export_writer& write) {
+int replace(const target& t, const stream_filler& fill) {
     bool short_form = 1 + t.name.size() + suffix_length > longest_name;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = temporary_name(t.name, short_form);
@@ -81,9 +81,9 @@ int replace(const target& t, const export_writer& write) {
             continue;
         }
         // A writable file in a folder that takes no new names can still be written over.
-        if (fd < 0 && errno == EACCES && t.exists) return write_directly(t, write);
+        if (fd < 0 && errno == EACCES && t.exists) return write_directly(t, fill);
         if (fd < 0) return errno;
-        if (const int error = write_to(fd, write, true)) {
+        if (const int error = write_to(fd, fill, true)) {
             remove_temporary(t, name);
             return error;
         }
@@ -94,17 +94,13 @@ int replace(const target& t, const export_writer& write) {
 
 }  // namespace
 
-std::string identity_text(const file_identity& id) {
-    return id.known ? std::to_string(id.volume) + ":" + std::to_string(id.index) : "";
-}
-
-int put_in_place(const target& t, const export_writer& write) {
-    if (std::FILE* console = console_stream(t)) return write_through(console, write);
+int put_in_place(const target& t, const stream_filler& fill) {
+    if (std::FILE* console = console_stream(t)) return write_through(console, fill);
     if (t.folder_named) return EISDIR;
-    if (t.exists && !t.regular) return write_directly(t, write);
+    if (t.exists && !t.regular) return write_directly(t, fill);
     // Replacing could do away with a file its owner made read-only; writing it would fail.
     if (t.write_error != 0) return t.write_error;
-    return replace(t, write);
+    return replace(t, fill);
 }
 
 }  // namespace platform

@@ -10,10 +10,6 @@
 
 namespace platform {
 
-// An existing file's identity as a target holds it, the same text on every platform; "" for
-// an unknown one. Written once, in export_place.cpp, for the steps of every platform.
-std::string identity_text(const file_identity& id);
-
 // A descriptor of its own on an output stream's file, sharing its place in the file and its
 // way of writing (appending or not), in binary mode; -1 with errno set.
 int duplicate_output(std::FILE* stream);

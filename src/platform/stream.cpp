@@ -17,9 +17,4 @@ int close_written(std::FILE* fp) {
     return error != 0 ? error : EIO;
 }
 
-bool feeds_file(std::FILE* stream, const char* path) {
-    const file_identity written = identity_of(stream);
-    return same_file(written, identity_of(path)) && !written.character_device;
-}
-
 }  // namespace platform

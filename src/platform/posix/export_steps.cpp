@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/posix/identity.h"
+#include "platform/posix/file_identity.h"
 
 namespace platform {
 
@@ -119,7 +119,7 @@ int find_target(const std::string& path, target& found) {
         by_name = lstat(file.c_str(), &here) == 0;
         if (!by_name && errno != ENOENT) return errno;
         if (!by_name && !exists) {
-            found.identity = identity_text(identity_from(folder)) + "/" + found.name;
+            found.identity = {identity_from(folder), found.name};
             found.folder_named = path.back() == '/';
             return 0;
         }
@@ -132,7 +132,7 @@ int find_target(const std::string& path, target& found) {
     }
     by_name = by_name && here.st_dev == reached.st_dev && here.st_ino == reached.st_ino;
     found.exists = true;
-    found.identity = identity_text(identity_from(reached));
+    found.identity = {identity_from(reached), ""};
     found.folder_named = S_ISDIR(reached.st_mode) || path.back() == '/';
     found.regular = S_ISREG(reached.st_mode) && by_name;
     // Only read, write and execute: writing a file takes set-user-ID and set-group-ID away,

@@ -1,5 +1,5 @@
 // The data file's operations on POSIX systems: open(2), flock(2), fstat(2), ftruncate(2),
-// files' identities, and what a file-size limit does to a write.
+// and what a file-size limit does to a write.
 #include "platform/file_io.h"
 
 #include <fcntl.h>
@@ -10,9 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-
-#include "platform/posix/identity.h"
-
 namespace platform {
 
 int open_for_writing(const char* path) { return open(path, O_WRONLY | O_CREAT, 0666); }
@@ -43,16 +40,6 @@ bool truncate_to_zero(int fd) noexcept { return ftruncate(fd, 0) == 0; }
 std::FILE* stream_of(int fd, const char* mode) noexcept { return fdopen(fd, mode); }
 
 void close_descriptor(int fd) { close(fd); }
-
-file_identity identity_of(std::FILE* stream) noexcept {
-    struct stat info {};
-    return fstat(fileno(stream), &info) == 0 ? identity_from(info) : file_identity{};
-}
-
-file_identity identity_of(const char* path) noexcept {
-    struct stat info {};
-    return stat(path, &info) == 0 ? identity_from(info) : file_identity{};
-}
 
 void report_file_size_limit_as_write_error() { signal(SIGXFSZ, SIG_IGN); }
 

@@ -10,7 +10,8 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "wide_path.h"
+#include "platform/windows/file_identity.h"
+#include "platform/windows/wide_path.h"
 
 namespace platform {
 
@@ -35,10 +36,10 @@ std::wstring long_form(const std::wstring& full) {
 }
 
 // A file known by its path only, as Windows compares names: letters without regard to case.
-std::string identity_of_name(const std::wstring& full) {
+target_identity identity_of_name(const std::wstring& full) {
     std::wstring name = without_prefix(long_form(full));
     CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
-    return "name:" + utf8(name);
+    return {file_identity{}, utf8(name)};
 }
 
 // The full path of the file name in the target's folder, at any length.
@@ -77,8 +78,8 @@ int find_target(const std::string& path, target& found) {
     const DWORD attributes = GetFileAttributesW(any_length(full).c_str());
     found.exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (!found.exists && GetLastError() != ERROR_FILE_NOT_FOUND) return errno_of(GetLastError());
-    found.identity = found.exists ? identity_text(identity_at(any_length(full))) : "";
-    if (found.identity.empty()) found.identity = identity_of_name(full);
+    const file_identity file = found.exists ? identity_at(any_length(full)) : file_identity{};
+    found.identity = file.known ? target_identity{file, ""} : identity_of_name(full);
     found.folder_named =
         (found.exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) || full.back() == L'\\';
     found.regular = found.exists && !found.folder_named;

@@ -1,5 +1,5 @@
 // Names for the wide-character API, and its errors as errno values, on Windows.
-#include "wide_path.h"
+#include "platform/windows/wide_path.h"
 
 #include <cerrno>
 

@@ -1,13 +1,11 @@
-// What the Windows platform files share: names as the wide-character API takes them, the
-// identity of the file a name reaches, and the API's errors as errno values.
+// What the Windows platform files share: names as the wide-character API takes them, and
+// the API's errors as errno values.
 #pragma once
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <string>
-
-#include "platform/file_io.h"
 
 namespace platform {
 
@@ -32,10 +30,6 @@ std::wstring any_length(const std::wstring& full);
 
 // A full path without the \\?\ of any_length, for comparing it with others.
 std::wstring without_prefix(const std::wstring& full);
-
-// The identity of the file a name reaches, as CreateFileW takes the name; unknown when it
-// cannot be had.
-file_identity identity_at(const std::wstring& name) noexcept;
 
 // The errno value nearest to a Windows error code.
 int errno_of(DWORD error);

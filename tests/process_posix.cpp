@@ -1,6 +1,6 @@
 // Running a built program for the end-to-end tests, on POSIX systems: fork, poll, pipes and
 // pseudo-terminals.
-#include "subprocess.h"
+#include "process_posix.h"
 
 #include <fcntl.h>
 #include <poll.h>

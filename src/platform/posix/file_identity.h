@@ -1,9 +1,9 @@
-// What the POSIX platform files share: a file's identity as stat(2) tells it.
+// A file's identity as stat(2) tells it, which the POSIX platform files share.
 #pragma once
 
 #include <sys/stat.h>
 
-#include "platform/file_io.h"
+#include "platform/file_identity.h"
 
 namespace platform {
 

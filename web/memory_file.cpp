@@ -1,9 +1,9 @@
 // Files in memory: open_memstream(3), whose buffer grows with what is written.
-#include "platform/web/memory_file.h"
+#include "memory_file.h"
 
 #include <cstdlib>
 
-namespace platform {
+namespace web {
 
 memory_file::~memory_file() { std::free(bytes_); }
 
@@ -14,4 +14,4 @@ std::FILE* memory_file::open() {
     return open_memstream(&bytes_, &size_);
 }
 
-}  // namespace platform
+}  // namespace web

@@ -1,5 +1,5 @@
 // The tests' own program runner: output read in full, statuses, and no descriptor lost.
-#include "subprocess.h"
+#include "process_posix.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ rlim_t limit_leaving(int spare) {
 
 // A child that fills its standard error pipe before it writes to standard output must not
 // stall: both pipes are read as the data comes.
-TEST(subprocess_test, reads_standard_output_and_error_together) {
+TEST(process_test, reads_standard_output_and_error_together) {
     temp_folder dir;
     const outcome r = run_program(
         "/bin/sh", dir.path(),
@@ -44,7 +44,7 @@ TEST(subprocess_test, reads_standard_output_and_error_together) {
     EXPECT_EQ(r.out, "out\n" + std::string(300000, '\0'));
 }
 
-TEST(subprocess_test, reports_the_exit_status) {
+TEST(process_test, reports_the_exit_status) {
     temp_folder dir;
     const struct {
         std::string program;
@@ -68,7 +68,7 @@ TEST(subprocess_test, reports_the_exit_status) {
 // A child whose status is gone (waited for by hand here) gives -1 instead of an exception
 // that would stop the test program; and with SIGCHLD ignored by whoever started the tests,
 // the status of a child is still read.
-TEST(subprocess_test, a_child_already_waited_for_is_no_error) {
+TEST(process_test, a_child_already_waited_for_is_no_error) {
     temp_folder dir;
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
@@ -89,7 +89,7 @@ TEST(subprocess_test, a_child_already_waited_for_is_no_error) {
 
 // The pipes' ends are close-on-exec: the child holds no descriptor above standard error but
 // those this test program was itself given without close-on-exec.
-TEST(subprocess_test, the_child_inherits_no_pipe_end_of_its_own) {
+TEST(process_test, the_child_inherits_no_pipe_end_of_its_own) {
     std::set<int> inheritable;
     for (int fd = 3; fd < 4096; ++fd) {
         const int flags = fcntl(fd, F_GETFD);
@@ -107,7 +107,7 @@ TEST(subprocess_test, the_child_inherits_no_pipe_end_of_its_own) {
 
 // With only a few descriptors left, starting a program fails with an exception at each step
 // that needs one more, and whatever was opened before that step is closed again.
-TEST(subprocess_test, no_descriptor_is_left_open_when_a_start_fails) {
+TEST(process_test, no_descriptor_is_left_open_when_a_start_fails) {
     temp_folder dir;
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);

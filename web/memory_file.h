@@ -1,12 +1,12 @@
-// Files in memory, for a page that has no file system to write to.
+// Files in memory: what the page makes, with no file system to write to.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 
-namespace platform {
+namespace web {
 
-// The bytes a stream opened by open_in_memory holds once it is closed.
+// The bytes a stream opened by open() holds once it is closed.
 class memory_file {
 public:
     memory_file() = default;
@@ -26,4 +26,4 @@ private:
     std::size_t size_ = 0;
 };
 
-}  // namespace platform
+}  // namespace web

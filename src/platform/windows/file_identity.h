@@ -1,0 +1,14 @@
+// Files' identities on Windows, as the Windows platform files share them.
+#pragma once
+
+#include <string>
+
+#include "platform/file_identity.h"
+
+namespace platform {
+
+// The identity of the file a name reaches, as CreateFileW takes the name; unknown when it
+// cannot be had.
+file_identity identity_at(const std::wstring& name) noexcept;
+
+}  // namespace platform
