@@ -121,8 +121,8 @@ TEST(inspect_test, help_shows_every_option_and_an_example_of_each_export) {
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("usage: yuxplasm-inspect [--png OUT.png]", 0), 0u) << help.out;
     const char* const parts[] = {
-        "[--asm OUT.inc] [--js OUT.mjs] [--] [FILE]",
-        "\n  --png ", "\n  --gpl ", "\n  --c-header ", "\n  --asm ", "\n  --js ",
+        "[--asm OUT.inc] [--js OUT.mjs] [--animation OUT.png] [--] [FILE]",
+        "\n  --png ", "\n  --gpl ", "\n  --c-header ", "\n  --asm ", "\n  --js ", "\n  --animation ",
         "\n  --help ", "\n  --version ", "\n  -- ",
         "  --asm OUT.inc ", "  --js OUT.mjs ",
         "%include \"plasma.inc\"", "yuxsplasm_movement", "yuxsplasm_palette", "yuxsplasm_random",

@@ -13,41 +13,38 @@
 
 namespace {
 
-// The layers at cells worked out by hand: rings = fold(isqrt(64 (dx² + dy²))) with dx =
-// column - 160, waves = fold(isqrt(36 (dx² + dy²))) with dx = column, or column - 320 from
-// 160 on; dy = row - 150 for both; fold(t) = t % 256 below 128, else 255 - t % 256.
+// The layers at cells worked out by hand: rings = fold(isqrt(dx² + dy²)) about row 150,
+// column 220; ovals = fold(isqrt(dx² + 4 dy²)) about row 100, column 160; fold(t) = t % 256
+// below 128, else 255 - t % 256.
 TEST(preview_test, layers_at_worked_out_cells) {
     struct {
-        std::int32_t g;
-        int rings, waves;
+        int row, column;
+        int rings, ovals;
     } const cases[] = {
-        // row 150 col 160. rings: centre. waves: dx -160, isqrt(921600) = 960, 960 % 256 = 192 -> 63
-        {48160, 0, 63},
-        // row 150 col 0. rings: dx -160, isqrt(1638400) = 1280, 1280 % 256 = 0. waves: centre
-        {48000, 0, 0},
-        // row 154 col 163. rings: 3, 4: isqrt(1600) = 40
-        {49443, 40, 81},
-        // row 154 col 3. waves: 3, 4: isqrt(900) = 30
-        {49283, 23, 30},
-        // row 147 col 316. waves: dx -4, dy -3: isqrt(900) = 30, across the grid's width
-        {47356, 31, 30},
-        // row 150 col 180. rings: isqrt(25600) = 160 -> 255 - 160 = 95
-        {48180, 95, 72},
-        // row 151 col 161. rings: isqrt(128) = 11, not a square
-        {48481, 11, 69},
-        // row 1 col 1. rings: 159, 149: isqrt(3038848) = 1743, % 256 = 207 -> 48.
-        // waves: 1, 149: isqrt(799272) = 894, % 256 = 126
-        {321, 48, 126},
-        // row 99 col 119. waves: 119, 51: isqrt(603432) = 776, % 256 = 8
-        {31799, 11, 8},
-        // off the grid: -1 is its last cell, row 299 col 319 (rings as row 1 col 1 mirrored)
-        {-1, 48, 126},
-        // off the grid: 96000 cells on is the same cell
-        {48160 + 96000, 0, 63},
+        // rings: the centre. ovals: dx 60, dy 50: isqrt(13600) = 116
+        {150, 220, 0, 116},
+        // rings: dx 3, dy 4: isqrt(25) = 5
+        {154, 223, 5, 125},
+        // rings: dx 1, dy 1: isqrt(2) = 1, not a square
+        {151, 221, 1, 118},
+        // rings: dx 200: 255 - 200 = 55
+        {150, 420, 55, 22},
+        // rings: dx -220, dy -150: isqrt(70900) = 266, 266 % 256 = 10.
+        // ovals: dx -160, dy -100: isqrt(25600 + 40000) = 256, 256 % 256 = 0
+        {0, 0, 10, 0},
+        // ovals: the centre
+        {100, 160, 78, 0},
+        // ovals: dx 4, dy 3: isqrt(16 + 36) = 7
+        {103, 164, 73, 7},
+        // ovals: dx 130: 255 - 130 = 125
+        {100, 290, 86, 125},
+        // the layers' last cell. rings: dx 419, dy 149: isqrt(197762) = 444, % 256 = 188 -> 67.
+        // ovals: dx 479, dy 199: isqrt(387845) = 622, % 256 = 110
+        {299, 639, 67, 110},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(preview::rings(c.g), c.rings) << "grid offset " << c.g;
-        EXPECT_EQ(preview::waves(c.g), c.waves) << "grid offset " << c.g;
+        EXPECT_EQ(preview::rings(c.row, c.column), c.rings) << c.row << ", " << c.column;
+        EXPECT_EQ(preview::ovals(c.row, c.column), c.ovals) << c.row << ", " << c.column;
     }
 }
 
@@ -92,14 +89,13 @@ class frame_file {
     std::vector<std::uint8_t> bytes_;
 };
 
-// Lead 16060 is row 50 column 60, so screen cell (x, y) reads the first layer at row 50 + y,
-// column 60 + x, and with offset -160 the second at row 50 + y, column x - 100: the rings'
-// centre (row 150, column 160) is screen cell (100, 100), and so is the waves' (row 150,
-// column 0).
-constexpr record centred = {16060, -160};
+// Lead 16060 is row 50, column 60: screen cell (x, y) reads the rings at row 50 + y, column
+// 60 + x, so their centre (150, 220) is screen cell (160, 100). Offset -15739 puts the
+// second point at 321, row 1, column 1: the ovals' centre (100, 160) is screen cell (159, 99).
+constexpr record centred = {16060, -15739};
 
 // Each case: a frame, the record it alone has (every other record is (0, 0)), a screen cell
-// and the pixel worked out by hand: entry (n + rings + waves) % 1024, each component c of
+// and the pixel worked out by hand: entry (n + rings + ovals) % 1024, each component c of
 // it as 4c + c / 16.
 TEST(preview_test, frames_take_their_record_and_palette_window) {
     struct {
@@ -108,27 +104,33 @@ TEST(preview_test, frames_take_their_record_and_palette_window) {
         int x, y;
         std::array<int, 4> rgba;
     } const cases[] = {
-        // rings 0 + waves 0: entry 7 = (7, 0, 0) -> (28, 0, 0)
-        {7, centred, 100, 100, {28, 0, 0, 255}},
-        // row 154 col 163: rings 40 (3, 4 from the centre); row 154 col 3: waves 30 (3, 4):
-        // entry 7 + 70 = 77 = (13, 1, 0) -> (52, 4, 0)
-        {7, centred, 103, 104, {52, 4, 0, 255}},
-        // The screen row runs past column 319: (300, 100) reads the rings at 48360, row 151
-        // col 40, dx -120 dy 1: isqrt(921664) = 960 -> 63, and the waves at 48200, row 150
-        // col 200, dx -120: isqrt(518400) = 720 -> 47. Entry 7 + 110 = 117 = (53, 1, 0)
-        // -> (215, 4, 0)
-        {7, centred, 300, 100, {215, 4, 0, 255}},
-        // The window wraps: entry (1000 + 70) % 1024 = 46 = (46, 0, 0) -> (186, 0, 0)
-        {1000, centred, 103, 104, {186, 0, 0, 255}},
-        // Points at the grid's far corners: lead 321 (row 1 col 1): rings 48; second point
-        // 321 + 31478 = 31799 (row 99 col 119): waves 8. Entry 2 + 56 = 58 -> (235, 0, 0)
-        {2, {321, 31478}, 0, 0, {235, 0, 0, 255}},
-        // The last record: rings 0 + waves 0, entry 9999 % 1024 = 783 = (15, 12, 0) -> (60, 48, 0)
-        {9999, centred, 100, 100, {60, 48, 0, 255}},
-        // A damaged record off the grid: lead -32768 is cell 63232 (row 197 col 192): rings
-        // 32, 47: isqrt(206912) = 454 -> 57; -65536 is cell 30464 (row 95 col 64): waves 64,
-        // -55: isqrt(256356) = 506 -> 5. Entry 3 + 62 = 65 = (1, 1, 0) -> (4, 4, 0)
-        {3, {-32768, -32768}, 0, 0, {4, 4, 0, 255}},
+        // rings at (154, 223): 5 (3, 4 from the centre); ovals at (105, 164): dx 4, dy 5:
+        // isqrt(116) = 10. Entry 7 + 15 = 22 = (22, 0, 0) -> (89, 0, 0)
+        {7, centred, 163, 104, {89, 0, 0, 255}},
+        // rings at (149, 219): isqrt(2) = 1; ovals at their centre: 0. Entry 8 -> (32, 0, 0)
+        {7, centred, 159, 99, {32, 0, 0, 255}},
+        // rings at (50, 60): dx -160, dy -100: isqrt(35600) = 188 -> 67; ovals at (1, 1):
+        // dx -159, dy -99: isqrt(64485) = 253 -> 2. Entry 7 + 69 = 76 = (12, 1, 0) -> (48, 4, 0)
+        {7, centred, 0, 0, {48, 4, 0, 255}},
+        // The palette window wraps: entry (1000 + 69) % 1024 = 45 -> (182, 0, 0)
+        {1000, centred, 0, 0, {182, 0, 0, 255}},
+        // The last record: entry (9999 + 1) % 1024 = 784 = (16, 12, 0) -> (65, 48, 0)
+        {9999, centred, 159, 99, {65, 48, 0, 255}},
+        // The movement grid's far corners: lead 321 (row 1, column 1) and 321 + 31478 =
+        // 31799 (row 99, column 119). At (319, 199) the rings at (200, 320): dx 100, dy 50:
+        // isqrt(12500) = 111; the ovals at (298, 438): dx 278, dy 198: isqrt(234100) = 483,
+        // % 256 = 227 -> 28. Entry 2 + 139 = 141 = (13, 2, 0) -> (52, 8, 0)
+        {2, {321, 31478}, 319, 199, {52, 8, 0, 255}},
+        // Damaged records, off the grid. Lead -32768 is row floor(-102.4) = -103, 97 modulo
+        // 100, column -32768 + 103 × 320 = 192; -65536 is row -205, 95 modulo 100, column 64.
+        // Rings at (97, 192): dx -28, dy -53: isqrt(3593) = 59; ovals at (95, 64): dx -96,
+        // dy -5: isqrt(9316) = 96. Entry 3 + 155 = 158 = (30, 2, 0) -> (121, 8, 0)
+        {3, {-32768, -32768}, 0, 0, {121, 8, 0, 255}},
+        // Lead 32767 is row 102, 2 modulo 100, column 127; 65534 is row 204, 4 modulo 100,
+        // column 254. At (319, 199) the rings at (201, 446): dx 226, dy 51: isqrt(53677) =
+        // 231 -> 24; the ovals at (203, 573): dx 413, dy 103: isqrt(213005) = 461, % 256 = 205
+        // -> 50. Entry 4 + 74 = 78 = (14, 1, 0) -> (56, 4, 0)
+        {4, {32767, 32767}, 319, 199, {56, 4, 0, 255}},
     };
     for (const auto& c : cases) {
         frame_file file;
@@ -143,15 +145,15 @@ TEST(preview_test, frames_take_their_record_and_palette_window) {
 TEST(preview_test, components_above_63_clamp) {
     frame_file file;
     file.set_record(500, centred);
-    file.set_entry(500, 64, 200, 62);
-    EXPECT_EQ(file.pixel(500, 100, 100), (std::array<int, 4>{255, 255, 251, 255}));
+    file.set_entry(501, 64, 200, 62);  // rings 1 + ovals 0 at (159, 99)
+    EXPECT_EQ(file.pixel(500, 159, 99), (std::array<int, 4>{255, 255, 251, 255}));
 }
 
 // Frames go on in a loop of the 10000 records: frame 10007 is frame 7.
 TEST(preview_test, frames_past_the_last_record_loop) {
     frame_file file;
     file.set_record(7, centred);
-    EXPECT_EQ(file.pixel(10007, 103, 104), (std::array<int, 4>{52, 4, 0, 255}));
+    EXPECT_EQ(file.pixel(10007, 163, 104), (std::array<int, 4>{89, 0, 0, 255}));
 }
 
 // Every pixel of a frame is written, opaque.

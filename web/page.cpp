@@ -209,13 +209,11 @@ EMSCRIPTEN_KEEPALIVE const char* yux_again() { return again.c_str(); }
 EMSCRIPTEN_KEEPALIVE int yux_export_count() { return static_cast<int>(inspect::export_count); }
 EMSCRIPTEN_KEEPALIVE const char* yux_export_key(int k) {
     const inspect::export_kind* e = export_at(k);
-    return e ? e->extension : "";
+    return e ? e->key : "";
 }
 EMSCRIPTEN_KEEPALIVE const char* yux_export_file(int k) {
     const inspect::export_kind* e = export_at(k);
-    static std::string file;
-    file = e ? std::string("plasma.") + e->extension : "";
-    return file.c_str();
+    return e ? e->file_name : "";
 }
 EMSCRIPTEN_KEEPALIVE const char* yux_export_holds(int k) {
     const inspect::export_kind* e = export_at(k);
@@ -223,12 +221,12 @@ EMSCRIPTEN_KEEPALIVE const char* yux_export_holds(int k) {
 }
 EMSCRIPTEN_KEEPALIVE const char* yux_export_type(int k) {
     const inspect::export_kind* e = export_at(k);
-    return e && std::strcmp(e->extension, "png") == 0 ? "image/png" : "text/plain";
+    return e && std::strcmp(inspect::extension(*e), "png") == 0 ? "image/png" : "text/plain";
 }
 // The export shown as the page's picture.
 EMSCRIPTEN_KEEPALIVE int yux_picture_export() {
     for (int k = 0; k < yux_export_count(); ++k)
-        if (std::strcmp(export_at(k)->extension, "png") == 0) return k;
+        if (std::strcmp(export_at(k)->key, "png") == 0) return k;
     return -1;
 }
 
@@ -247,7 +245,7 @@ EMSCRIPTEN_KEEPALIVE bool yux_export(int k) {
     std::FILE* out = output.open();
     const bool written = out && e->write(shown.data(), out);
     if (out && platform::close_written(out) == 0 && written) return true;
-    message = std::string("the .") + e->extension + " export could not be written\n";
+    message = std::string("the ") + e->file_name + " export could not be written\n";
     return false;
 }
 

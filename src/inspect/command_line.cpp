@@ -63,18 +63,18 @@ command parse(int argc, char** argv) {
 std::string usage() {
     std::string text = "usage: yuxplasm-inspect";
     for (const export_kind& e : export_kinds)
-        text += std::string(" [") + e.option + " OUT." + e.extension + "]";
+        text += std::string(" [") + e.option + " OUT." + extension(e) + "]";
     return text + " [--] [FILE]";
 }
 
 std::string help() {
     std::string options;
     const auto line = [&options](const std::string& option, const char* what) {
-        options += "  " + option + std::string(option.size() < 19 ? 19 - option.size() : 1, ' ') +
+        options += "  " + option + std::string(option.size() < 21 ? 21 - option.size() : 1, ' ') +
                    what + "\n";
     };
     for (const export_kind& e : export_kinds)
-        line(std::string(e.option) + " OUT." + e.extension, e.holds);
+        line(std::string(e.option) + " OUT." + extension(e), e.holds);
     line("--help", "this text");
     line("--version", "the version");
     line("--", "the end of the options: FILE may start with '-'");

@@ -1,4 +1,4 @@
-// The exports the inspector offers: the option asking for each, its file's extension, its
+// The exports the inspector offers: the option asking for each, its key and file name, its
 // writer.
 #pragma once
 
@@ -12,18 +12,23 @@ namespace inspect {
 // caller, the same for every export.
 using export_writer = bool (*)(const unsigned char* data, std::FILE* out);
 
-// One export: the option that asks for it, the extension of the file it is written to (the
-// page names its downloads by it), what it holds, and its writer.
+// One export: the option that asks for it, its key (the page's element ids and requests
+// name it by this: download-<key>), the name the page gives its download, whose extension
+// the usage text shows, what it holds, and its writer.
 struct export_kind {
     const char* option;
-    const char* extension;
+    const char* key;
+    const char* file_name;
     const char* holds;
     export_writer write;
 };
 
-constexpr std::size_t export_count = 5;
+constexpr std::size_t export_count = 6;
 
 // Every export, in the order the usage text lists them.
 extern const export_kind export_kinds[export_count];
+
+// The extension of an export's file, without its dot: "png" for plasma.png.
+const char* extension(const export_kind& e);
 
 }  // namespace inspect

@@ -5,14 +5,9 @@
 #include <vector>
 
 #include "datafile/reader.h"
+#include "inspect/png.h"
 #include "tables/movement.h"
 #include "tables/palette.h"
-
-// The PNG encoder: stb_image_write, compiled into this file alone and kept private to it.
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBI_WRITE_NO_STDIO
-#include <stb_image_write.h>
 
 namespace inspect {
 
@@ -78,19 +73,6 @@ void draw_random(image& pixels, const unsigned char* data) {
     }
 }
 
-// stb's encoder hands over the PNG in pieces; each goes straight into the stream, whose
-// error flag the caller checks.
-void write_piece(void* context, void* piece, int size) {
-    std::fwrite(piece, 1, static_cast<std::size_t>(size), static_cast<std::FILE*>(context));
-}
-
-// False when the encoder could not allocate its buffers.
-bool encode(std::FILE* out, const image& pixels) {
-    return stbi_write_png_to_func(write_piece, out, picture::width, picture::height,
-                                  static_cast<int>(pixel_size), pixels.data(),
-                                  static_cast<int>(picture::width * pixel_size)) != 0;
-}
-
 }  // namespace
 
 bool write_png(const unsigned char* data, std::FILE* out) {
@@ -98,7 +80,10 @@ bool write_png(const unsigned char* data, std::FILE* out) {
     draw_palette(pixels, data);
     draw_paths(pixels, data);
     draw_random(pixels, data);
-    return encode(out, pixels) && !std::ferror(out);
+    const std::vector<unsigned char> png = png::encode(
+        pixels.data(), picture::width, picture::height, static_cast<int>(pixel_size));
+    return !png.empty() && std::fwrite(png.data(), 1, png.size(), out) == png.size() &&
+           !std::ferror(out);
 }
 
 }  // namespace inspect

@@ -1,9 +1,10 @@
-// The preview's frames: two ring patterns, read where a movement record places its points,
-// pick palette entries from a window that moves with the frames.
+// The preview's frames: two patterns, each read in the window a movement record's point
+// places, pick palette entries from a window of the palette that moves with the frames.
 #include "preview/frame.h"
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 #include "datafile/layout.h"
 #include "datafile/reader.h"
@@ -13,54 +14,43 @@ namespace preview {
 
 namespace {
 
-constexpr std::int32_t grid_cells = grid_columns * grid_rows;
 constexpr int window = 255;  // palette entries a frame uses: the sums 0 + 0 to 127 + 127
+constexpr std::int32_t movement_rows = 100;  // a point's row, 1 to 99, and a damaged one's
 
-static_assert(31799 + (height - 1) * grid_columns + width - 1 < grid_cells,
-              "the screen of every record on the movement grid lies on the layers' grid");
+// The farthest window, of a damaged record's point at row 99 and column 319, ends on the
+// layers.
+static_assert(movement_rows - 1 + height <= layer_rows && 319 + width <= layer_columns);
 
 int fold(std::int32_t t) {
     const std::int32_t m = t % 256;
     return static_cast<int>(m < 128 ? m : 255 - m);
 }
 
+// Every value taken here is below 2^22, so its root is below 2^11.
 std::int32_t isqrt(std::int32_t v) {
     std::int32_t s = 0;
-    for (std::int32_t bit = std::int32_t{1} << 15; bit > 0; bit >>= 1)
+    for (std::int32_t bit = std::int32_t{1} << 10; bit > 0; bit >>= 1)
         if ((s + bit) * (s + bit) <= v) s += bit;
     return s;
 }
 
-// Where on the grid a grid offset lies: 0 to grid_cells - 1.
-std::int32_t on_grid(std::int32_t g) {
-    const std::int32_t on = g % grid_cells;
-    return on < 0 ? on + grid_cells : on;
-}
-
-// A grid offset taken onto the grid, as a cell's row and column.
-struct cell {
-    std::int32_t row;
-    std::int32_t column;
-};
-
-cell cell_of(std::int32_t g) {
-    const std::int32_t on = on_grid(g);
-    return {on / grid_columns, on % grid_columns};
-}
-
 std::int32_t squared(std::int32_t v) { return v * v; }
 
-using layer = std::array<std::uint8_t, static_cast<std::size_t>(grid_cells)>;
+using layer = std::vector<std::uint8_t>;  // layer_rows rows of layer_columns cells
 
-// Both layers over the whole grid, computed once.
+// Both layers, computed once.
 struct layers {
-    layer first;
-    layer second;
+    layer first, second;
     layers() {
-        for (std::int32_t g = 0; g < grid_cells; ++g) {
-            first[static_cast<std::size_t>(g)] = static_cast<std::uint8_t>(rings(g));
-            second[static_cast<std::size_t>(g)] = static_cast<std::uint8_t>(waves(g));
-        }
+        const auto cells = static_cast<std::size_t>(layer_rows) * layer_columns;
+        first.resize(cells);
+        second.resize(cells);
+        std::size_t k = 0;
+        for (int row = 0; row < layer_rows; ++row)
+            for (int column = 0; column < layer_columns; ++column, ++k) {
+                first[k] = static_cast<std::uint8_t>(rings(row, column));
+                second[k] = static_cast<std::uint8_t>(ovals(row, column));
+            }
     }
 };
 
@@ -69,17 +59,26 @@ const layers& the_layers() {
     return computed;
 }
 
-}  // namespace
-
-int rings(std::int32_t g) {
-    const cell c = cell_of(g);
-    return fold(isqrt(64 * (squared(c.column - 160) + squared(c.row - 150))));
+// Where a point's window starts in a layer: its first cell's index.
+std::size_t window_start(std::int32_t g) {
+    std::int32_t row = g / 320, column = g % 320;
+    if (column < 0) {
+        column += 320;
+        row -= 1;
+    }
+    row %= movement_rows;
+    if (row < 0) row += movement_rows;
+    return static_cast<std::size_t>(row) * layer_columns + static_cast<std::size_t>(column);
 }
 
-int waves(std::int32_t g) {
-    const cell c = cell_of(g);
-    const std::int32_t dx = c.column < 160 ? c.column : c.column - 320;
-    return fold(isqrt(36 * (squared(dx) + squared(c.row - 150))));
+}  // namespace
+
+int rings(int row, int column) {
+    return fold(isqrt(squared(column - 220) + squared(row - 150)));
+}
+
+int ovals(int row, int column) {
+    return fold(isqrt(squared(column - 160) + 4 * squared(row - 100)));
 }
 
 void draw_frame(const std::uint8_t* file, std::uint32_t n, std::uint8_t* rgba) {
@@ -98,26 +97,17 @@ void draw_frame(const std::uint8_t* file, std::uint32_t n, std::uint8_t* rgba) {
     }
 
     const layers& l = the_layers();
-    std::int32_t first = on_grid(r.lead);
-    std::int32_t second = on_grid(std::int32_t{r.lead} + r.offset);
+    const std::uint8_t* first = &l.first[window_start(r.lead)];
+    const std::uint8_t* second = &l.second[window_start(std::int32_t{r.lead} + r.offset)];
     std::uint8_t* out = rgba;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            // A screen row starts on the grid and is shorter than it, so it passes the
-            // grid's end at most once.
-            std::int32_t a = first + x, b = second + x;
-            if (a >= grid_cells) a -= grid_cells;
-            if (b >= grid_cells) b -= grid_cells;
-            const int sum = l.first[static_cast<std::size_t>(a)] + l.second[static_cast<std::size_t>(b)];
-            const std::uint8_t* colour = &colours[4 * static_cast<std::size_t>(sum)];
+    for (int y = 0; y < height; ++y, first += layer_columns, second += layer_columns) {
+        for (int x = 0; x < width; ++x, out += 4) {
+            const std::uint8_t* colour = &colours[4 * static_cast<std::size_t>(first[x] + second[x])];
             out[0] = colour[0];
             out[1] = colour[1];
             out[2] = colour[2];
             out[3] = colour[3];
-            out += 4;
         }
-        first = on_grid(first + width);
-        second = on_grid(second + width);
     }
 }
 
