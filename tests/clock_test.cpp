@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <stdexcept>
 #include <string>
 
+#include "files.h"
 #include "tables/random.h"
 
 TEST(clock_test, values_give_their_seconds_and_seeds) {
@@ -58,4 +61,41 @@ TEST(clock_test, anything_but_a_sign_and_digits_within_64_bits_is_refused) {
     };
     for (const char* text : cases)
         EXPECT_FALSE(app::parse_epoch(text).has_value()) << '"' << text << '"';
+}
+
+namespace {
+
+// The refusal's line for a value, read back from the file it was printed to.
+std::string refusal_of(const std::string& value) {
+    temp_folder dir;
+    const auto path = dir.path() / "refusal";
+    std::FILE* out = std::fopen(path.string().c_str(), "wb");
+    if (!out) throw std::runtime_error("cannot open " + path.string());
+    app::print_epoch_refusal(value.c_str(), out);
+    std::fclose(out);
+    return text_of(path);
+}
+
+}  // namespace
+
+TEST(clock_test, the_refusal_names_the_variable_and_shows_the_value_on_one_line) {
+    const std::string reason =
+        "\" is not a whole number of seconds since 1970 (an optional '-' and decimal digits, "
+        "within a 64-bit time_t)\n";
+    const struct {
+        std::string value;
+        std::string shown;
+    } cases[] = {
+        {"abc", "abc"},
+        {"1.5", "1.5"},
+        {" 1", " 1"},
+        {"1\n", "1\\x0A"},
+        {"\t\x7F~", "\\x09\\x7F~"},
+        {"\xEF\xBC\x91", "\\xEF\\xBC\\x91"},
+        {"\"quoted\"", "\"quoted\""},
+        {std::string(100000, '9') + "x", std::string(100000, '9') + "x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(refusal_of(c.value), "yuxplasm: SOURCE_DATE_EPOCH=\"" + c.shown + reason)
+            << c.shown.substr(0, 40);
 }

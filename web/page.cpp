@@ -4,6 +4,7 @@
 
 #include <cinttypes>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -181,14 +182,20 @@ EMSCRIPTEN_KEEPALIVE int yux_inspect(double whole_size, const char* name, double
 // (empty: the clock), and inspects it; its verdict, or -1 with yux_message saying why not.
 // Nothing shown before stays shown after a refusal.
 EMSCRIPTEN_KEEPALIVE int yux_generate(const char* seed_time) {
-    message = *seed_time ? app::epoch_refusal(seed_time) : "";
+    const std::optional<std::int64_t> pinned =
+        *seed_time ? app::parse_epoch(seed_time) : std::nullopt;
+    message.clear();
     again.clear();
-    if (!message.empty()) {
+    if (*seed_time && !pinned) {
+        web::memory_file refusal;
+        if (std::FILE* line = refusal.open()) {
+            app::print_epoch_refusal(seed_time, line);
+            std::fclose(line);
+            message.assign(refusal.data(), refusal.data() + refusal.size());
+        }
         forget();
         return -1;
     }
-    const std::optional<std::int64_t> pinned =
-        *seed_time ? app::parse_epoch(seed_time) : std::nullopt;
     const std::int64_t second = app::clock_reading(pinned);
     std::FILE* fp = output.open();
     if (!fp || !app::write_sections(fp, second)) {

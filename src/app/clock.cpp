@@ -18,17 +18,10 @@ const char* epoch_setting() {
     return text && *text ? text : nullptr;
 }
 
-// Appends text to out, a buffer of size bytes, at used: as much as fits, always ended by a
-// NUL where there is room for one. Returns the length the whole text adds.
-std::size_t put(char* out, std::size_t size, std::size_t used, const char* text) {
-    const std::size_t length = std::strlen(text);
-    if (used < size) {
-        const std::size_t room = size - used - 1;
-        const std::size_t copied = length < room ? length : room;
-        std::memcpy(out + used, text, copied);
-        out[used + copied] = '\0';
-    }
-    return length;
+// Whether a byte of a refused value shows as itself: printable ASCII.
+bool shows_as_itself(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x7F;
 }
 
 }  // namespace
@@ -42,34 +35,25 @@ std::optional<std::int64_t> parse_epoch(const char* text) {
     return seconds;
 }
 
-std::size_t format_epoch_refusal(const char* text, char* out, std::size_t size) {
-    std::size_t used = put(out, size, 0, "yuxplasm: ");
-    used += put(out, size, used, epoch_variable);
-    used += put(out, size, used, "=\"");
-    // The value as one line: bytes outside printable ASCII as \xNN.
-    for (const char* c = text; *c; ++c) {
-        const auto byte = static_cast<unsigned char>(*c);
-        char shown[5] = {*c, '\0'};
-        if (byte < 0x20 || byte >= 0x7F) std::snprintf(shown, sizeof shown, "\\x%02X", byte);
-        used += put(out, size, used, shown);
+void print_epoch_refusal(const char* text, std::FILE* out) {
+    std::fprintf(out, "yuxplasm: %s=\"", epoch_variable);
+    for (const char* c = text; *c;) {
+        std::size_t plain = 0;
+        while (shows_as_itself(c[plain])) ++plain;
+        std::fwrite(c, 1, plain, out);
+        c += plain;
+        if (*c) std::fprintf(out, "\\x%02X", static_cast<unsigned char>(*c++));
     }
-    used += put(out, size, used,
-                "\" is not a whole number of seconds since 1970 (an optional '-' and decimal "
-                "digits, within a 64-bit time_t)\n");
-    return used;
+    std::fputs(
+        "\" is not a whole number of seconds since 1970 (an optional '-' and decimal digits, "
+        "within a 64-bit time_t)\n",
+        out);
 }
 
 bool refuse_malformed_epoch(std::FILE* refusals) {
     const char* text = epoch_setting();
     if (!text || parse_epoch(text)) return false;
-    if (!refusals) return true;
-    // Measured first, then written: the value can be as long as the environment allows.
-    const std::size_t length = format_epoch_refusal(text, nullptr, 0);
-    if (char* line = static_cast<char*>(std::malloc(length + 1))) {
-        format_epoch_refusal(text, line, length + 1);
-        std::fputs(line, refusals);
-        std::free(line);
-    }
+    if (refusals) print_epoch_refusal(text, refusals);
     return true;
 }
 

@@ -1,11 +1,9 @@
 // The clock reading of the random phase: the system clock, or SOURCE_DATE_EPOCH when set.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <string>
 
 namespace app {
 
@@ -17,20 +15,10 @@ constexpr const char* epoch_variable = "SOURCE_DATE_EPOCH";
 // characters, out of range).
 std::optional<std::int64_t> parse_epoch(const char* text);
 
-// Writes into out, a buffer of size bytes, the line, line feed included, that refuses a
-// SOURCE_DATE_EPOCH value parse_epoch cannot read: it names the variable and the value, its
-// bytes outside printable ASCII as \xNN. What does not fit is cut, and the text ends with a
-// NUL where size allows; returns the whole line's length. It needs no C++ library, which
-// the generator would otherwise load at every run.
-std::size_t format_epoch_refusal(const char* text, char* out, std::size_t size);
-
-// That line as a string; empty for a value parse_epoch reads.
-inline std::string epoch_refusal(const char* text) {
-    if (parse_epoch(text)) return "";
-    std::string line(format_epoch_refusal(text, nullptr, 0), '\0');
-    format_epoch_refusal(text, line.data(), line.size() + 1);
-    return line;
-}
+// Prints to out the line, line feed included, that refuses a SOURCE_DATE_EPOCH value
+// parse_epoch cannot read: it names the variable and the value, the value's bytes outside
+// printable ASCII as \xNN so that it stays one line.
+void print_epoch_refusal(const char* text, std::FILE* out);
 
 // Whether SOURCE_DATE_EPOCH is set, not empty and malformed; if so, one line on refusals
 // names the variable and its value (nothing is written when refusals is null).

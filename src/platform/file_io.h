@@ -48,9 +48,9 @@ void close_descriptor(int fd);
 
 // An open descriptor, closed when it goes unless a stream has taken it over. Nothing it
 // calls throws; the calls are marked noexcept, and its destructor noexcept(false) because
-// close(2) is not marked (it is a cancellation point): a noexcept destructor would pull in
-// std::terminate, and so the C++ library, whose symbol lookups would cost the generator a
-// million instructions at every run.
+// close(2) is not marked (it is a cancellation point): a noexcept destructor would call
+// std::terminate from the C++ library, which the generator does not load (see
+// tests/no_cxx_library.cmake).
 class descriptor {
    public:
     explicit descriptor(int fd) : fd_(fd) {}
@@ -74,8 +74,8 @@ class descriptor {
 
 // The text of an errno value from these operations, for a message: strerror's, but for a
 // file that another program holds open without sharing it (Windows' sharing violation,
-// EBUSY there), that it is in use by another program. A C string, as strerror's, so that
-// this file needs no C++ library: the generator links it.
+// EBUSY there), that it is in use by another program. A C string, as strerror's: the
+// generator links it (see tests/no_cxx_library.cmake).
 const char* error_text(int error);
 
 }  // namespace platform
