@@ -18,27 +18,16 @@ void note(mismatch& m, std::size_t item, const char* field, long expected, long 
     if (m.count == 0) m = {0, item, field, expected, found};
 }
 
-// The generator's movement records, computed once.
-const std::vector<tables::movement_record>& movement_table() {
-    static const std::vector<tables::movement_record> records = [] {
-        std::vector<tables::movement_record> v;
-        for (std::uint32_t count = 0; count < datafile::movement_records; ++count)
-            v.push_back(tables::movement(count));
-        return v;
-    }();
-    return records;
-}
-
 mismatch check_movement(const unsigned char* data) {
     mismatch m;
-    const auto& records = movement_table();
-    for (std::size_t k = 0; k < datafile::movement_records; ++k) {
-        const tables::movement_record found = datafile::movement_at(data, k);
-        if (found.lead == records[k].lead && found.offset == records[k].offset) continue;
-        if (found.lead != records[k].lead)
-            note(m, k, "lead", records[k].lead, found.lead);
+    for (std::uint32_t k = 0; k < datafile::movement_records; ++k) {
+        const tables::movement_record e = tables::movement(k);
+        const tables::movement_record f = datafile::movement_at(data, k);
+        if (f.lead == e.lead && f.offset == e.offset) continue;
+        if (f.lead != e.lead)
+            note(m, k, "lead", e.lead, f.lead);
         else
-            note(m, k, "offset", records[k].offset, found.offset);
+            note(m, k, "offset", e.offset, f.offset);
         ++m.count;
     }
     return m;

@@ -1,7 +1,11 @@
 // The text exports: every one walks the tables' values through the data file's readers.
 #include "inspect/text_export.h"
 
+#include <string>
+
 #include "datafile/reader.h"
+#include "inspect/format.h"
+#include "tables/movement.h"
 #include "tables/palette.h"
 
 namespace inspect {
@@ -18,7 +22,7 @@ struct section {
     long (*value)(const unsigned char* data, std::size_t item, std::size_t field);
     const char* items_name;  // records, entries or values
     const char* item_name;   // record, entry or value
-    const char* doc;         // what one item holds
+    std::string doc;         // what one item holds
     const char* count_name;  // the module's constant for the number of items
     const char* directive;   // the assembler's data directive
     const char* array;       // the module's typed array
@@ -44,28 +48,58 @@ long random_value(const unsigned char* data, std::size_t k, std::size_t) {
 const section movement = {
     "movement", datafile::movement_records, 2, datafile::movement_record_size, movement_value,
     "records", "record",
-    "lead, offset: signed words: the leading point's grid offset (row * 320 + column), the "
-    "second's minus lead",
+    format("lead, offset: signed words: the leading point's grid offset (row * %d + column), the "
+           "second's minus lead",
+           tables::grid_width),
     "movementRecords", "dw", "Int16Array"};
 const section palette = {
     "palette", datafile::palette_entries, 3, datafile::palette_entry_size, palette_value,
-    "entries", "entry", "red, green, blue: bytes on a six-bit scale, 0 to 62", "paletteEntries",
+    "entries", "entry", format("red, green, blue: bytes on a six-bit scale, 0 to %d", tables::max_component), "paletteEntries",
     "db", "Uint8Array"};
 const section random = {
     "random", datafile::random_values, 1, datafile::random_value_size, random_value, "values",
-    "value", "an unsigned word, 0 to 32767", "randomValues", "dw", "Uint16Array"};
+    "value", format("an unsigned word, 0 to %u", datafile::max_random_value), "randomValues", "dw", "Uint16Array"};
 const section* const sections[] = {&movement, &palette, &random};
 
-// How a section's values are laid out in lines of text.
+// How a section's values are laid out in lines of text: per_line values to a line, each
+// part set by its name, as in line_style(3).between(" ").ending("\n").
 struct line_style {
     std::size_t per_line;
-    const char* first_start;  // the start of the section's first line
-    const char* start;        // the start of every other line
-    const char* separator;    // between two values on a line
-    const char* end;          // the end of a line
+    const char* first_start = "";  // the start of the section's first line
+    const char* start = "";        // the start of every other line
+    const char* separator = "";    // between two values on a line
+    const char* end = "\n";       // the end of a line
     const char* value_format = "%ld";
     const char* numbered_end = nullptr;  // printed with the line's number before end
     long (*scale)(long) = nullptr;       // applied to each value before it is printed
+
+    explicit line_style(std::size_t values) : per_line(values) {}
+    line_style& starting(const char* first_line, const char* other_lines) {
+        first_start = first_line;
+        start = other_lines;
+        return *this;
+    }
+    line_style& starting(const char* every_line) { return starting(every_line, every_line); }
+    line_style& between(const char* values) {
+        separator = values;
+        return *this;
+    }
+    line_style& ending(const char* line) {
+        end = line;
+        return *this;
+    }
+    line_style& printed_as(const char* pattern) {
+        value_format = pattern;
+        return *this;
+    }
+    line_style& numbered_as(const char* pattern) {
+        numbered_end = pattern;
+        return *this;
+    }
+    line_style& scaled_by(long (*scaling)(long)) {
+        scale = scaling;
+        return *this;
+    }
 };
 
 // The one walk over a section's values: in the file's order, per_line to a line.
@@ -100,31 +134,35 @@ constexpr std::size_t c_values_per_line = 12;
 
 bool write_gpl(const unsigned char* data, std::FILE* out) {
     std::fputs("GIMP Palette\nName: YUXSPLASM\nColumns: 32\n#\n", out);
-    write_values(out, data, palette, {3, "", "", " ", "\n", "%3ld", "\tentry %zu", eight_bit_value});
+    write_values(out, data, palette,
+                 line_style(3).between(" ").printed_as("%3ld").numbered_as("\tentry %zu").scaled_by(
+                     eight_bit_value));
     return written(out);
 }
 
 bool write_c_header(const unsigned char* data, std::FILE* out) {
     std::fprintf(out,
-                 "/* The tables of a YUXSPLASM.DAT file, for compiling in instead of loading.\n"
-                 "   Include it in one source file. Palette components are six-bit, 0..62. */\n"
+                 "/* The tables of a %s file, for compiling in instead of loading.\n"
+                 "   Include it in one source file. Palette components are six-bit, 0..%d. */\n"
                  "#ifndef YUXSPLASM_TABLES_H\n#define YUXSPLASM_TABLES_H\n\n"
                  "#include <stdint.h>\n\n"
                  "enum {\n    yuxsplasm_movement_len = %zu,\n    yuxsplasm_palette_len = %zu,\n"
                  "    yuxsplasm_random_len = %zu\n};\n\n",
-                 datafile::movement_records, datafile::palette_entries, datafile::random_values);
+                 datafile::name, tables::max_component, datafile::movement_records,
+                 datafile::palette_entries, datafile::random_values);
     std::fputs(
         "/* { lead, offset } per movement record */\n"
         "static const int16_t yuxsplasm_movement[yuxsplasm_movement_len][2] = {\n",
         out);
-    write_values(out, data, movement, {2, "    {", "    {", ", ", "},\n"});
+    write_values(out, data, movement, line_style(2).starting("    {").between(", ").ending("},\n"));
     std::fputs(
         "};\n\n/* { red, green, blue } per palette entry */\n"
         "static const uint8_t yuxsplasm_palette[yuxsplasm_palette_len][3] = {\n",
         out);
-    write_values(out, data, palette, {3, "    {", "    {", ", ", "},\n"});
+    write_values(out, data, palette, line_style(3).starting("    {").between(", ").ending("},\n"));
     std::fputs("};\n\nstatic const uint16_t yuxsplasm_random[yuxsplasm_random_len] = {\n", out);
-    write_values(out, data, random, {c_values_per_line, "    ", "    ", ", ", ",\n"});
+    write_values(out, data, random,
+                 line_style(c_values_per_line).starting("    ").between(", ").ending(",\n"));
     std::fputs("};\n\n#endif /* YUXSPLASM_TABLES_H */\n", out);
     return written(out);
 }
@@ -132,25 +170,27 @@ bool write_c_header(const unsigned char* data, std::FILE* out) {
 // Plain data lines that NASM, MASM and TASM all read: a label without a colon on the first
 // line of each block, decimal numbers only, no directives beyond db and dw.
 bool write_asm(const unsigned char* data, std::FILE* out) {
-    std::fprintf(out, "; The %zu bytes of a YUXSPLASM.DAT file as assembler data, in its order.\n",
-                 datafile::file_size);
+    std::fprintf(out, "; The %zu bytes of a %s file as assembler data, in its order.\n",
+                 datafile::file_size, datafile::name);
     for (const section* s : sections) {
         std::fprintf(out, "\n; %s: %zu %s, %s k at yuxsplasm_%s + %zu * k\n;   %s\n", s->name,
-                     s->items, s->items_name, s->item_name, s->name, s->item_size, s->doc);
+                     s->items, s->items_name, s->item_name, s->name, s->item_size, s->doc.c_str());
         char label[40], indent[40];  // the label, then blanks as wide, so the directives line up
         std::snprintf(label, sizeof label, "yuxsplasm_%-8s %s ", s->name, s->directive);
         std::snprintf(indent, sizeof indent, "%-18s %s ", "", s->directive);
-        write_values(out, data, *s, {source_values_per_line, label, indent, ",", "\n"});
+        write_values(out, data, *s,
+                     line_style(source_values_per_line).starting(label, indent).between(","));
     }
     return written(out);
 }
 
 // An ES module with no imports, so Node and browsers load it as it is.
 bool write_js(const unsigned char* data, std::FILE* out) {
-    std::fputs(
-        "// The tables of a YUXSPLASM.DAT file as typed arrays, in the file's order.\n"
+    std::fprintf(
+        out,
+        "// The tables of a %s file as typed arrays, in the file's order.\n"
         "// An ES module without dependencies: import { movement, palette, random } from it.\n\n",
-        out);
+        datafile::name);
     for (const section* s : sections) {
         std::fprintf(out, "export const %s = %zu;  // %s.length", s->count_name, s->items, s->name);
         if (s->fields > 1) std::fprintf(out, " / %zu", s->fields);
@@ -160,8 +200,10 @@ bool write_js(const unsigned char* data, std::FILE* out) {
         std::fprintf(out, "\n// %s: %zu %s, %s k at %s[", s->name, s->items, s->items_name,
                      s->item_name, s->name);
         if (s->fields > 1) std::fprintf(out, "%zu * ", s->fields);
-        std::fprintf(out, "k]\n//   %s\nexport const %s = %s.from([\n", s->doc, s->name, s->array);
-        write_values(out, data, *s, {source_values_per_line, "  ", "  ", ",", ",\n"});
+        std::fprintf(out, "k]\n//   %s\nexport const %s = %s.from([\n", s->doc.c_str(), s->name,
+                     s->array);
+        write_values(out, data, *s,
+                     line_style(source_values_per_line).starting("  ").between(",").ending(",\n"));
         std::fputs("]);\n", out);
     }
     return written(out);

@@ -7,7 +7,10 @@
 
 namespace tables {
 
-// One palette entry; each component is on the six-bit scale 0..62.
+// The largest value a component takes: sin × sin × 31 + 31 stays below 62 + 1.
+constexpr int max_component = 62;
+
+// One palette entry; each component is on the six-bit scale 0..max_component.
 struct palette_entry {
     std::uint8_t red;
     std::uint8_t green;
