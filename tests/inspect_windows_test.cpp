@@ -1,13 +1,16 @@
 // yuxplasm-inspect in the ways of Windows: the NUL device, files another program holds open,
-// a read-only target, a hidden one, exports in binary mode, the locks of runs and
-// inspections, and a console that cmd.exe sends into the data file or into NUL.
+// a read-only target, a hidden or system one, exports in binary mode, the locks of runs and
+// inspections, names outside the code page, and a console that cmd.exe sends into the data
+// file or into NUL.
 #define WIN32_LEAN_AND_MEAN
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -249,11 +252,27 @@ TEST(inspect_windows_test, inspections_share_the_file_and_a_run_waits_for_them) 
     const fs::path data = dir.path() / datafile::name;
     write_bytes(data, valid_bytes());
     {
+        // The other reader keeps its lock for 20 seconds unless the inspection ends first: one
+        // that waited for it would end only after the lock went, however loaded the machine.
         file_lock reading(data, false);
         ASSERT_TRUE(reading.locked());
+        std::mutex m;
+        std::condition_variable inspected;
+        bool done = false, waited_out = false;
+        std::thread holder([&] {
+            std::unique_lock<std::mutex> lock(m);
+            waited_out = !inspected.wait_for(lock, std::chrono::seconds(20), [&] { return done; });
+            reading.release();
+        });
         const outcome r = run_inspector(dir.path(), {});
+        {
+            const std::lock_guard<std::mutex> lock(m);
+            done = true;
+        }
+        inspected.notify_one();
+        holder.join();
         EXPECT_EQ(r.status, 0) << r.out << r.err;
-        EXPECT_LE(r.ended - r.started, 2) << "the inspection waited for another reader";
+        EXPECT_FALSE(waited_out) << "the inspection waited for another reader";
     }
     file_lock reading(data, false);
     ASSERT_TRUE(reading.locked());
@@ -269,20 +288,72 @@ TEST(inspect_windows_test, inspections_share_the_file_and_a_run_waits_for_them) 
 }
 
 // A file replaced by an export hands on the attributes its user gave it: hidden stays
-// hidden, and the archive mark stays.
-TEST(inspect_windows_test, replaced_file_keeps_its_hidden_attribute) {
+// hidden, system stays system, and the archive mark stays.
+TEST(inspect_windows_test, replaced_file_keeps_its_hidden_and_system_attributes) {
     temp_folder dir;
     write_bytes(dir.path() / "plasma.dat", valid_bytes());
     const fs::path target = dir.path() / "hidden.gpl";
-    write_text(target, "previous\n");
-    ASSERT_TRUE(SetFileAttributesW(target.wstring().c_str(),
-                                   FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
-    const outcome r = run_inspector(dir.path(), {"--gpl", "hidden.gpl", "plasma.dat"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(text_of(target).rfind("GIMP Palette\n", 0), 0u);
-    const DWORD attributes = GetFileAttributesW(target.wstring().c_str());
-    EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u) << std::hex << attributes;
+    for (const DWORD given : {DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_SYSTEM},
+                              DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM}}) {
+        SetFileAttributesW(target.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+        write_text(target, "previous\n");
+        ASSERT_TRUE(SetFileAttributesW(target.wstring().c_str(), given | FILE_ATTRIBUTE_ARCHIVE));
+        const outcome r = run_inspector(dir.path(), {"--gpl", "hidden.gpl", "plasma.dat"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(text_of(target).rfind("GIMP Palette\n", 0), 0u);
+        const DWORD attributes = GetFileAttributesW(target.wstring().c_str());
+        EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), given)
+            << std::hex << attributes;
+    }
     SetFileAttributesW(target.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// Names outside the ANSI code page, in every argument: a Cyrillic and a Japanese data file
+// are inspected and exported to names of their own, in a Cyrillic folder too; the report and
+// the errors give the names in UTF-8. The generator runs in a folder of such a name.
+TEST(inspect_windows_test, names_outside_the_code_page_are_inspected_and_exported_to) {
+    temp_folder dir;
+    const std::string plasma = "\xD0\xBF\xD0\xBB\xD0\xB0\xD0\xB7\xD0\xBC\xD0\xB0";  // плазма
+    const std::string purazuma = "\xE3\x83\x97\xE3\x83\xA9\xE3\x82\xBA\xE3\x83\x9E";  // プラズマ
+    const std::string folder = "\xD0\xBF\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0";  // папка
+    fs::create_directory(dir.path() / fs::u8path(folder));
+    const struct {
+        std::string data, option, out;
+    } cases[] = {
+        {plasma + ".dat", "--gpl", plasma + ".gpl"},
+        {purazuma + ".dat", "--js", purazuma + ".mjs"},
+        {folder + "\\" + plasma + ".dat", "--c-header", folder + "\\" + purazuma + ".h"},
+        {folder + "\\" + purazuma + ".dat", "--png", folder + "\\" + plasma + ".png"},
+    };
+    for (const auto& c : cases) {
+        write_bytes(dir.path() / fs::u8path(c.data), valid_bytes());
+        const outcome r = run_inspector(dir.path(), {c.option, c.out, c.data});
+        EXPECT_EQ(r.status, 0) << c.data << ": " << r.err;
+        EXPECT_EQ(r.err, "") << c.data;
+        EXPECT_EQ(r.out.rfind(c.data + ": 108608 bytes\n", 0), 0u) << r.out;
+        EXPECT_TRUE(contains(r.out, "\nvalid data file\n")) << r.out;
+        EXPECT_GT(file_bytes(dir.path() / fs::u8path(c.out)).size(), 0u) << c.out;
+    }
+    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{plasma + ".dat", plasma + ".gpl",
+                                                           purazuma + ".dat", purazuma + ".mjs",
+                                                           folder}));
+    EXPECT_EQ(names_in(dir.path() / fs::u8path(folder)),
+              (std::set<std::string>{plasma + ".dat", purazuma + ".h", purazuma + ".dat",
+                                     plasma + ".png"}));
+
+    const std::string missing = "\xD0\xBD\xD0\xB5\xD1\x82.dat";  // нет.dat
+    const outcome absent = run_inspector(dir.path(), {missing});
+    EXPECT_EQ(absent.status, 2);
+    EXPECT_EQ(absent.err, "yuxplasm-inspect: " + missing +
+                              ": No such file or directory (run yuxplasm to make one, or name "
+                              "another file)\n");
+
+    const fs::path run_dir = dir.path() / fs::u8path(folder);
+    const outcome run = run_program(YUXPLASM_BIN, run_dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(file_bytes(run_dir / datafile::name).size(), datafile::file_size);
+    const outcome inspected = run_inspector(run_dir, {});
+    EXPECT_EQ(inspected.status, 0) << inspected.err;
 }
 
 // The console goes to the data file by cmd.exe's ">" or ">>": the run writes nothing and
@@ -338,16 +409,27 @@ TEST(inspect_windows_test, report_into_the_file_inspected_is_refused_but_not_int
 
 namespace {
 
-// Whether a file other than those before has had bytes written to it in dir: a temporary
-// file that an export has begun to fill.
-bool writing_beside(const fs::path& dir, const std::set<std::string>& before) {
+// The size of a file other than those before in dir: the temporary file an export fills; 0
+// while there is none.
+std::uintmax_t size_beside(const fs::path& dir, const std::set<std::string>& before) {
     for (const std::string& name : names_in(dir)) {
         WIN32_FILE_ATTRIBUTE_DATA data{};
         if (before.count(name) == 0 &&
-            GetFileAttributesExW((dir / name).wstring().c_str(), GetFileExInfoStandard, &data) &&
-            (data.nFileSizeLow != 0 || data.nFileSizeHigh != 0))
-            return true;
+            GetFileAttributesExW((dir / fs::u8path(name)).wstring().c_str(),
+                                 GetFileExInfoStandard, &data))
+            return (std::uintmax_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
     }
+    return 0;
+}
+
+// Stops a thread where it is: SuspendThread only asks, GetThreadContext waits until it is
+// done.
+bool hold_still(HANDLE thread) {
+    if (SuspendThread(thread) == static_cast<DWORD>(-1)) return false;
+    CONTEXT context{};
+    context.ContextFlags = CONTEXT_CONTROL;
+    if (GetThreadContext(thread, &context)) return true;
+    ResumeThread(thread);
     return false;
 }
 
@@ -355,12 +437,20 @@ bool writing_beside(const fs::path& dir, const std::set<std::string>& before) {
 
 // An export ended abruptly while it writes, as TerminateProcess ends a program (Task
 // Manager's "End task"), leaves no temporary file behind: marked to go when it is closed,
-// the system removes it. The test ends the inspector once a temporary file beside the target
-// holds bytes, and tries again while the export finishes before that is seen.
+// the system removes it. The inspector is held still once its temporary file holds bytes,
+// and ended only if the file is still shorter than the whole export: then it has not yet
+// made the file lasting, and nothing may be left. Ended on a mere sight of bytes, as this
+// test once was, it could be ended after the file was made lasting and before it was renamed,
+// or after the rename, which left the file or replaced the old one: the test failed once in
+// sixty runs on a loaded machine.
 TEST(inspect_windows_test, export_ended_abruptly_leaves_no_temporary_file) {
     temp_folder dir;
     const fs::path d = dir.path();
     write_bytes(d / "plasma.dat", valid_bytes());
+    const outcome whole_run = run_inspector(d, {"--c-header", "whole.h", "plasma.dat"});
+    ASSERT_EQ(whole_run.status, 0) << whole_run.err;
+    const std::uintmax_t whole = fs::file_size(d / "whole.h");
+    fs::remove(d / "whole.h");
     write_text(d / "old.h", "previous\n");
     const std::set<std::string> before = {"plasma.dat", "old.h"};
     std::wstring command = L"\"" + fs::absolute(YUXPLASM_INSPECT_BIN).wstring() +
@@ -381,13 +471,20 @@ TEST(inspect_windows_test, export_ended_abruptly_leaves_no_temporary_file) {
         std::wstring line = command;
         ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                    d.wstring().c_str(), &start, &process));
-        bool seen = false;
-        while (!seen && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT)
-            if (writing_beside(d, before)) seen = TerminateProcess(process.hProcess, 1) != 0;
+        bool ended = false;
+        while (!ended && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) {
+            if (size_beside(d, before) == 0) continue;
+            if (!hold_still(process.hThread)) continue;
+            const std::uintmax_t size = size_beside(d, before);
+            if (size > 0 && size < whole)
+                ended = TerminateProcess(process.hProcess, 1) != 0;
+            else
+                ResumeThread(process.hThread);
+        }
         WaitForSingleObject(process.hProcess, INFINITE);
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
-        if (!seen) {
+        if (!ended) {
             write_text(d / "old.h", "previous\n");
             continue;
         }
@@ -396,5 +493,5 @@ TEST(inspect_windows_test, export_ended_abruptly_leaves_no_temporary_file) {
         EXPECT_EQ(text_of(d / "old.h"), "previous\n") << "attempt " << attempt;
     }
     CloseHandle(null);
-    if (ended_mid_write == 0) GTEST_SKIP() << "no export here could be ended while it wrote";
+    EXPECT_GT(ended_mid_write, 0) << "no export was ended while it wrote in 30 attempts";
 }

@@ -13,7 +13,6 @@
 
 #include "datafile/layout.h"
 #include "inspect/quote.h"
-#include "platform/console.h"
 
 TEST(report_test, wrong_size_is_all_the_report_says) {
     const std::vector<unsigned char> zeros(datafile::file_size + 1, 0);
@@ -157,15 +156,9 @@ TEST(report_test, each_section_has_its_line_and_a_seed_its_time) {
 // --quoting-style=shell-escape quotes it (expected values from ls 9.1 under C.UTF-8); every
 // other name is shown as it is, blanks and quotes included.
 TEST(report_test, names_that_are_not_plain_text_are_quoted) {
-    // Where names come in a code page of single bytes (Windows, but for its UTF-8 code page),
-    // bytes above 127 are that page's characters: only the control characters are quoted.
-    const bool utf8 = platform::names_are_utf8();
-#ifndef _WIN32
-    ASSERT_TRUE(utf8) << "names on a POSIX system are read as UTF-8";
-#endif
+    // Names are UTF-8 on every system (on Windows, converted from the wide command line).
     const struct {
         std::string name, shown;
-        bool utf8_only = false;  // quoted only where names are UTF-8
     } cases[] = {
         {"YUXSPLASM.DAT", "YUXSPLASM.DAT"},
         {"sp ace", "sp ace"},
@@ -186,25 +179,25 @@ TEST(report_test, names_that_are_not_plain_text_are_quoted) {
         {"\x01\x1F", "''$'\\001\\037'"},
         {"\x1B[31mred", "''$'\\033''[31mred'"},
         {"del\x7F", "'del'$'\\177'"},
-        {"c1\xC2\x85x", "'c1'$'\\302\\205''x'", true},                // a C1 control, NEL
-        {"caf\xE9.dat", "'caf'$'\\351''.dat'", true},                // Latin-1, not UTF-8
-        {"\xFF", "''$'\\377'", true},                                 // never in UTF-8
+        {"c1\xC2\x85x", "'c1'$'\\302\\205''x'"},                // a C1 control, NEL
+        {"caf\xE9.dat", "'caf'$'\\351''.dat'"},                // Latin-1, not UTF-8
+        {"\xFF", "''$'\\377'"},                                 // never in UTF-8
         // The bidirectional controls, which would reorder the line on screen: U+202A to
         // U+202E and U+2066 to U+2069; characters beside them, U+2027, U+202F and U+2070, are
         // shown as they are.
-        {"a\xE2\x80\xAA" "b", "'a'$'\\342\\200\\252''b'", true},
-        {"a\xE2\x80\xAE" "fdp.exe", "'a'$'\\342\\200\\256''fdp.exe'", true},
-        {"\xE2\x81\xA6x\xE2\x81\xA9", "''$'\\342\\201\\246''x'$'\\342\\201\\251'", true},
+        {"a\xE2\x80\xAA" "b", "'a'$'\\342\\200\\252''b'"},
+        {"a\xE2\x80\xAE" "fdp.exe", "'a'$'\\342\\200\\256''fdp.exe'"},
+        {"\xE2\x81\xA6x\xE2\x81\xA9", "''$'\\342\\201\\246''x'$'\\342\\201\\251'"},
         {"\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xB0", "\xE2\x80\xA7\xE2\x80\xAF\xE2\x81\xB0"},
-        {"\xE0\x80\x80over", "''$'\\340\\200\\200''over'", true},      // an overlong form
-        {"\xED\xA0\x80sur", "''$'\\355\\240\\200''sur'", true},        // a surrogate
-        {"\xF4\x90\x80\x80" "big", "''$'\\364\\220\\200\\200''big'", true},  // past U+10FFFF
-        {"cut\xE6\x97", "'cut'$'\\346\\227'", true},  // a character cut short at the end
+        {"\xE0\x80\x80over", "''$'\\340\\200\\200''over'"},      // an overlong form
+        {"\xED\xA0\x80sur", "''$'\\355\\240\\200''sur'"},        // a surrogate
+        {"\xF4\x90\x80\x80" "big", "''$'\\364\\220\\200\\200''big'"},  // past U+10FFFF
+        {"cut\xE6\x97", "'cut'$'\\346\\227'"},  // a character cut short at the end
         // ls writes this one as '''a'\''b'$'\n', which a shell reads the same.
         {"a'b\n", "'a'\\''b'$'\\n'"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(inspect::quoted(c.name), c.utf8_only && !utf8 ? c.name : c.shown) << c.shown;
+        EXPECT_EQ(inspect::quoted(c.name), c.shown) << c.shown;
 
     // The report's first line holds the name, quoted: no line of it comes from the name.
     const std::string text =

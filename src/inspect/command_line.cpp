@@ -29,12 +29,12 @@ command refused(const std::string& why) {
 
 }  // namespace
 
-command parse(int argc, char** argv) {
+command parse(const std::vector<std::string>& args) {
     command c;
     bool file_given = false;
     bool options_ended = false;
-    for (int k = 1; k < argc; ++k) {
-        const std::string arg = argv[k];
+    for (std::size_t k = 1; k < args.size(); ++k) {
+        const std::string& arg = args[k];
         if (!options_ended) {
             if (arg == "--") {
                 options_ended = true;
@@ -46,10 +46,10 @@ command parse(int argc, char** argv) {
             }
             if (const export_kind* e = export_named(arg)) {
                 const std::size_t name_size = std::strlen(e->option);
-                if (arg.size() == name_size && k + 1 >= argc)
+                if (arg.size() == name_size && k + 1 >= args.size())
                     return refused(arg + " needs an output file");
                 c.exports.push_back(
-                    {e->write, arg.size() == name_size ? argv[++k] : arg.substr(name_size + 1)});
+                    {e->write, arg.size() == name_size ? args[++k] : arg.substr(name_size + 1)});
                 continue;
             }
             if (arg.size() > 1 && arg[0] == '-') return refused("unknown option " + quoted(arg));

@@ -23,8 +23,8 @@ struct command {
     std::string error;  // for usage_error: what was wrong
 };
 
-// Reads the arguments; argv[0] is the program's name.
-command parse(int argc, char** argv);
+// Reads the arguments, in UTF-8; the first is the program's name.
+command parse(const std::vector<std::string>& args);
 
 // The one-line usage text, without a line feed.
 std::string usage();

@@ -14,6 +14,7 @@
 #include "platform/export_place.h"
 #include "platform/file_identity.h"
 #include "platform/file_io.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ std::optional<int> write_exports(const inspect::command& c,
 
 int main(int argc, char** argv) {
     platform::report_file_size_limit_as_write_error();
-    const inspect::command c = inspect::parse(argc, argv);
+    platform::show_utf8_on_console();
+    const inspect::command c = inspect::parse(platform::utf8_arguments(argc, argv));
     if (c.action == inspect::command::usage_error) return usage_error(c.error);
     if (c.action == inspect::command::help)
         return print(inspect::help()) ? status_valid : status_trouble;

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "platform/console.h"
 
 namespace inspect {
 
@@ -61,10 +60,10 @@ std::size_t utf8_length(const std::string& name, std::size_t at) {
 bool is_control(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
 // The length of the plain text at name[at], or 0 where a byte must be escaped.
-std::size_t plain_length(const std::string& name, std::size_t at, bool utf8) {
+std::size_t plain_length(const std::string& name, std::size_t at) {
     const auto byte = static_cast<unsigned char>(name[at]);
     if (is_control(byte)) return 0;
-    return byte < 0x80 || !utf8 ? 1 : utf8_length(name, at);
+    return byte < 0x80 ? 1 : utf8_length(name, at);
 }
 
 // A byte as $'...' writes it: the named escapes, otherwise three octal digits.
@@ -89,16 +88,15 @@ std::string escaped(unsigned char byte) {
 // Plain runs go between single quotes (a quote in them as '\''), runs of other bytes into
 // one $'...' each; a name that starts with one of those starts with '' as ls writes it.
 std::string quoted(const std::string& name) {
-    const bool utf8 = platform::names_are_utf8();
     bool plain = true;
     for (std::size_t at = 0, n = 0; at < name.size() && plain; at += n)
-        plain = (n = plain_length(name, at, utf8)) > 0;
+        plain = (n = plain_length(name, at)) > 0;
     if (plain) return name;
 
     std::string text = "'";
     bool in_quotes = true, in_escapes = false;
     for (std::size_t at = 0; at < name.size();) {
-        const std::size_t n = plain_length(name, at, utf8);
+        const std::size_t n = plain_length(name, at);
         if (n == 0) {
             if (in_quotes) text += "'";
             if (!in_escapes) text += "$'";

@@ -10,8 +10,4 @@ namespace platform {
 // a file-size limit makes a write fail instead of ending it.
 void prepare_console();
 
-// Whether the names the program is given, its arguments, come as UTF-8: on POSIX systems,
-// and on Windows where the code page is UTF-8; elsewhere in a code page of single bytes.
-bool names_are_utf8();
-
 }  // namespace platform

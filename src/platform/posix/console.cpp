@@ -35,6 +35,4 @@ void prepare_console() {
     if (isatty(fileno(stdout))) std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
-bool names_are_utf8() { return true; }
-
 }  // namespace platform

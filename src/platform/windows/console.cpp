@@ -1,9 +1,7 @@
 // Setting up the console on Windows.
 #include "platform/console.h"
 
-#define WIN32_LEAN_AND_MEAN
 #include <io.h>
-#include <windows.h>
 
 #include <cstdio>
 
@@ -14,7 +12,5 @@ namespace platform {
 void prepare_console() {
     if (_isatty(_fileno(stdout))) std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
-
-bool names_are_utf8() { return GetACP() == CP_UTF8; }
 
 }  // namespace platform

@@ -44,7 +44,7 @@ target_identity identity_of_name(const std::wstring& full) {
 
 // The full path of the file name in the target's folder, at any length.
 std::wstring path_in_folder(const target& t, const std::string& name) {
-    return any_length(from_utf8(t.folder + name));
+    return any_length(wide(t.folder + name));
 }
 
 // Sets whether the file of an open handle goes when its last handle is closed.
@@ -101,7 +101,7 @@ int duplicate_output(std::FILE* stream) {
 
 // A device by the name as given, which its full path does not always open (CON).
 int open_directly(const target& t) {
-    const std::wstring full = from_utf8(t.folder + t.name);
+    const std::wstring full = wide(t.folder + t.name);
     const std::wstring name = is_device(full) ? wide(t.path) : any_length(full);
     return _wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
 }

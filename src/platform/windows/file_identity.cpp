@@ -45,8 +45,7 @@ file_identity identity_of(std::FILE* stream) noexcept {
     return identity_of_handle(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
 }
 
-// A name the C library's functions take, in the program's code page; unknown when it does
-// not convert.
+// A name in UTF-8; unknown when it is not UTF-8.
 file_identity identity_of(const char* path) noexcept {
     const std::wstring name = wide(path);
     return name.empty() ? file_identity{} : identity_at(name);

@@ -1,4 +1,6 @@
-// The data file's operations on Windows: the C library's _open family and LockFileEx.
+// The data file's operations on Windows: the C library's _wopen family and LockFileEx. Names
+// come in UTF-8 and are opened by their wide characters, so that any name Windows takes can
+// be opened whatever the code page.
 #include "platform/file_io.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -9,6 +11,8 @@
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/windows/wide_path.h"
 
 namespace platform {
 
@@ -23,17 +27,27 @@ int in_use_told_apart(int fd) {
     return fd;
 }
 
+// Opens a UTF-8 name by its wide characters; EINVAL for a name that is not UTF-8.
+int open_wide(const std::wstring& name, int flags) {
+    if (name.empty()) {
+        errno = EINVAL;
+        return -1;
+    }
+    return in_use_told_apart(_wopen(name.c_str(), flags, _S_IREAD | _S_IWRITE));
+}
+
 }  // namespace
 
 int open_for_writing(const char* path) {
-    return in_use_told_apart(_open(path, _O_WRONLY | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE));
+    return open_wide(wide(path), _O_WRONLY | _O_CREAT | _O_BINARY);
 }
 
 // The C library refuses to open a folder with EACCES; the caller is told what it is.
 int open_for_reading(const char* path) {
-    const int fd = in_use_told_apart(_open(path, _O_RDONLY | _O_BINARY));
+    const std::wstring name = wide(path);
+    const int fd = open_wide(name, _O_RDONLY | _O_BINARY);
     if (fd < 0 && errno == EACCES) {
-        const DWORD attributes = GetFileAttributesA(path);
+        const DWORD attributes = GetFileAttributesW(name.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
             errno = EISDIR;
     }

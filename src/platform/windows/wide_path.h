@@ -9,13 +9,12 @@
 
 namespace platform {
 
-// A name given in the program's code page, such as an argument, in UTF-16; empty when it
-// does not convert.
+// A name as the programs hold it, in UTF-8 (their arguments come converted from the wide
+// command line), in UTF-16 for the wide-character API; empty when it is not UTF-8.
 std::wstring wide(const std::string& name);
 
-// A UTF-16 name in UTF-8, which keeps every character, and back.
+// A UTF-16 name in UTF-8, which keeps every character.
 std::string utf8(const std::wstring& name);
-std::wstring from_utf8(const std::string& name);
 
 // The absolute form of a name: '/' made '\', "." and ".." resolved, trailing dots and
 // blanks dropped, and a device name such as NUL made \\.\NUL. Empty when it cannot be had.
