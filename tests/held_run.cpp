@@ -22,7 +22,9 @@ std::string find_strace() {
 
 std::vector<std::string> strace_options() {
     const char* asan = std::getenv("ASAN_OPTIONS");
-    return {"-f", "-E", std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"};
+    return {"-f", "-E",
+            std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                ":detect_leaks=0:verify_asan_link_order=0"};
 }
 
 std::future<outcome> start_held_run(const std::string& strace, const std::string& program,

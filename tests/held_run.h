@@ -14,7 +14,8 @@
 std::string find_strace();
 
 // The options every strace run here starts with: follow children, and let a sanitizer build
-// run under it (LeakSanitizer cannot work under ptrace, so the traced program skips it).
+// run under it (LeakSanitizer cannot work under ptrace, so the traced program skips it; a
+// library loaded with LD_PRELOAD may come before the sanitizer's).
 std::vector<std::string> strace_options();
 
 // Starts program with args in dir under strace, each of its writes held for delay_us

@@ -950,32 +950,116 @@ TEST(inspect_io_test, export_that_cannot_be_renamed_into_place_leaves_nothing_be
     EXPECT_EQ(text_of(d / "mounted.gpl"), "previous\n");
 }
 
+namespace {
+
+// Whether some process has a file without a name open in dir: an export's temporary file
+// made with O_TMPFILE, which /proc shows as "dir/#inode (deleted)".
+bool unnamed_file_open_in(const fs::path& dir) {
+    const std::string prefix = dir.string() + "/#";
+    std::error_code ignored;
+    for (const auto& process : fs::directory_iterator("/proc", ignored)) {
+        for (const auto& fd : fs::directory_iterator(process.path() / "fd", ignored)) {
+            const std::string target = fs::read_symlink(fd.path(), ignored).string();
+            if (target.rfind(prefix, 0) == 0) return true;
+        }
+    }
+    return false;
+}
+
+// Whether an export's temporary file is being written in dir: by its name, where the file
+// system makes it with one, or as a file without a name.
+bool temporary_file_in(const fs::path& dir, const std::string& target) {
+    for (const std::string& name : names_in(dir))
+        if (name.rfind("." + target + ".", 0) == 0) return true;
+    return unnamed_file_open_in(dir);
+}
+
+// The inspector's arguments for a run on a file system without O_TMPFILE and
+// RENAME_NOREPLACE, or on this one; the program to start is the first.
+std::vector<std::string> inspector_on(bool old_file_system, const std::vector<std::string>& args) {
+    std::vector<std::string> line;
+    if (old_file_system)
+        line = {"/usr/bin/env", std::string("LD_PRELOAD=") + YUXPLASM_OLD_FILE_SYSTEM};
+    line.push_back(YUXPLASM_INSPECT_BIN);
+    line.insert(line.end(), args.begin(), args.end());
+    return line;
+}
+
+}  // namespace
+
 // A name that was free when the export started and that another program takes while the
 // export is written (as a second export does on a file system that ignores letter case) is
-// not taken over: the other file stays, and no temporary file is left.
+// not taken over: the other file stays, and no temporary file is left. So on a file system
+// that makes no file without a name and cannot refuse a name in a rename, where the name is
+// looked at just before the rename.
 TEST(inspect_io_test, export_never_replaces_a_file_made_while_it_was_written) {
     const std::string strace = find_strace();
     if (strace.empty()) GTEST_SKIP() << "strace is not installed; it holds the export mid-write";
+    for (const bool old_file_system : {false, true}) {
+        const std::string what = old_file_system ? "old file system" : "this file system";
+        temp_folder dir;
+        const fs::path d = dir.path();
+        write_bytes(d / "plasma.dat", valid_bytes());
+        const std::vector<std::string> line =
+            inspector_on(old_file_system, {"--gpl", "new.gpl", "plasma.dat"});
+        auto held = start_held_run(strace, line[0], d, 300000, {line.begin() + 1, line.end()});
+        bool writing = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!writing && std::chrono::steady_clock::now() < deadline) {
+            writing = temporary_file_in(d, "new.gpl");
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::ofstream(d / "new.gpl") << "another program's\n";
+        const outcome r = held.get();
+        ASSERT_TRUE(writing) << what << ": the export never started its temporary file: "
+                             << r.err;
+        EXPECT_EQ(r.status, 2) << what;
+        EXPECT_EQ(r.err, "yuxplasm-inspect: new.gpl: cannot be written: File exists\n") << what;
+        EXPECT_EQ(text_of(d / "new.gpl"), "another program's\n") << what;
+        EXPECT_EQ(names_in(d), (std::set<std::string>{"plasma.dat", "new.gpl"})) << what;
+    }
+}
+
+// An export killed while it writes (SIGKILL, which no program can catch, as a power cut)
+// leaves nothing behind where the file system makes files without a name: the old file
+// stays, and a missing one stays missing. Where it cannot, the temporary file stays, under a
+// name that starts with a dot and the target's name.
+TEST(inspect_io_test, export_killed_while_it_writes_leaves_nothing_behind) {
+    const std::string strace = find_strace();
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed; it kills the export mid-write";
     temp_folder dir;
     const fs::path d = dir.path();
     write_bytes(d / "plasma.dat", valid_bytes());
-    auto held = start_held_run(strace, YUXPLASM_INSPECT_BIN, d, 300000,
-                               {"--gpl", "new.gpl", "plasma.dat"});
-    bool writing = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!writing && std::chrono::steady_clock::now() < deadline) {
-        for (const std::string& name : names_in(d)) writing |= name.rfind(".new.gpl.", 0) == 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    std::ofstream(d / "new.gpl") << "another program's\n";
-    const outcome r = held.get();
-    if (!writing && r.err.rfind("strace: ", 0) == 0)
-        GTEST_SKIP() << "strace cannot hold a run here: " << r.err;
-    ASSERT_TRUE(writing) << "the export never started its temporary file: " << r.err;
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "yuxplasm-inspect: new.gpl: cannot be written: File exists\n");
-    EXPECT_EQ(text_of(d / "new.gpl"), "another program's\n");
-    EXPECT_EQ(names_in(d), (std::set<std::string>{"plasma.dat", "new.gpl"}));
+    // The report is the first write; the C header's blocks follow it, about 80 of them.
+    for (const bool old_file_system : {false, true})
+        for (const int write : {2, 3, 40, 70})
+            for (const bool existing : {true, false}) {
+                const std::string what = std::string(old_file_system ? "old file system" : "") +
+                                         (existing ? " over old.h" : " to a new old.h") +
+                                         ", killed at write " + std::to_string(write);
+                if (existing) std::ofstream(d / "old.h") << "previous\n";
+                const std::vector<std::string> line =
+                    inspector_on(old_file_system, {"--c-header", "old.h", "plasma.dat"});
+                const outcome r = run_with_signal_at_write(strace, line[0], d, SIGKILL, write,
+                                                           {line.begin() + 1, line.end()});
+                EXPECT_EQ(r.signal, SIGKILL) << what << ": status " << r.status << ", " << r.err;
+                const std::set<std::string> left = names_in(d);
+                std::set<std::string> expected = {"plasma.dat"};
+                if (existing) {
+                    EXPECT_EQ(text_of(d / "old.h"), "previous\n") << what;
+                    expected.insert("old.h");
+                }
+                if (!old_file_system) {
+                    EXPECT_EQ(left, expected) << what;
+                } else {
+                    // One temporary file, by its name, once the export has begun to write it.
+                    std::size_t temporary = 0;
+                    for (const std::string& name : left)
+                        if (name.rfind(".old.h.", 0) == 0) ++temporary, fs::remove(d / name);
+                    EXPECT_EQ(temporary, 1u) << what;
+                }
+                fs::remove(d / "old.h");
+            }
 }
 
 // Two file systems number their files alike (each fresh tmpfs gives its first file the same

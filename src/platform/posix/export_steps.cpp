@@ -1,5 +1,6 @@
 // The steps of putting an export in its place on POSIX systems: names followed link by link
-// as text, files told apart by device and inode, and a temporary file that a signal removes.
+// as text, files told apart by device and inode, and a temporary file that has no name until
+// it is whole (Linux's O_TMPFILE), or else one that a signal removes.
 #include "platform/export_steps.h"
 
 #include <fcntl.h>
@@ -150,23 +151,91 @@ int open_directly(const target& t) {
     return open(t.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
+namespace {
+
+// The temporary file of the export under way, made without a name where the file system
+// can (O_TMPFILE): nothing is left of it, whatever ends the program, until make_lasting links
+// it. Then it takes the target's name itself when the target was missing, for a link never
+// replaces a name, or its temporary name, to be renamed over the target. Elsewhere it is
+// made under its temporary name, which a signal removes.
+struct unnamed_file {
+    bool unnamed = false;   // made with O_TMPFILE, not yet linked
+    bool in_place = false;  // linked as the target itself
+    std::string target;     // the target's path when it was missing, else ""
+};
+unnamed_file current;
+
+#ifdef O_TMPFILE
+// A file without a name in folder; -1 with errno set, EOPNOTSUPP or EISDIR (older kernels)
+// where the file system cannot make one.
+int open_unnamed(const std::string& folder, mode_t mode) {
+    return open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+}
+
+// Gives the open file a name: by the descriptor itself where the system lets this program,
+// else through its link in /proc, as systemd's link_tmpfile does. Fails with EEXIST when the
+// name is taken.
+bool link_unnamed(int fd, const std::string& path) {
+    if (linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+    if (errno == EEXIST) return false;
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    return linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+#endif
+
+}  // namespace
+
 // An existing file's permission bits are handed on; a new one gets open(2)'s 0666 under the
 // umask.
 int create_temporary(const target& t, const std::string& name) {
     catch_ending_signals();
-    block_ending_signals(true);
+    current = unnamed_file{};
     temporary_path = t.folder + name;
-    const int fd = open(temporary_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                        t.exists ? 0600 : 0666);
-    const int error = errno;
-    if (fd >= 0) made = 1;
-    block_ending_signals(false);
+    int fd = -1;
+#ifdef O_TMPFILE
+    fd = open_unnamed(t.folder, t.exists ? 0600 : 0666);
+    if (fd >= 0) {
+        current.unnamed = true;
+        current.target = t.exists ? "" : t.folder + t.name;
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return -1;
+    }
+#endif
+    if (fd < 0) {
+        block_ending_signals(true);
+        fd = open(temporary_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                  t.exists ? 0600 : 0666);
+        const int error = errno;
+        if (fd >= 0) made = 1;
+        block_ending_signals(false);
+        errno = error;
+    }
     if (fd >= 0 && t.exists) fchmod(fd, static_cast<mode_t>(t.keep));
-    errno = error;
     return fd;
 }
 
-bool make_lasting(std::FILE* out) { return fsync(fileno(out)) == 0; }
+// A file without a name is linked once its bytes are on the disk: as the target, or under
+// its temporary name, which a signal then removes.
+bool make_lasting(std::FILE* out) {
+    if (fsync(fileno(out)) != 0) return false;
+#ifdef O_TMPFILE
+    if (!current.unnamed) return true;
+    if (!current.target.empty()) {
+        if (!link_unnamed(fileno(out), current.target)) return false;
+        current.in_place = true;
+        return true;
+    }
+    block_ending_signals(true);
+    const bool linked = link_unnamed(fileno(out), temporary_path);
+    const int error = errno;
+    if (linked) made = 1;
+    block_ending_signals(false);
+    errno = error;
+    return linked;
+#else
+    return true;
+#endif
+}
 
 namespace {
 
@@ -184,6 +253,7 @@ int rename_to_new_name(const std::string& temporary, const std::string& file) {
 }  // namespace
 
 int replace_with(const target& t, const std::string& name) {
+    if (current.in_place) return 0;
     const std::string temporary = t.folder + name, file = t.folder + t.name;
     block_ending_signals(true);
     int error = 0;
@@ -199,7 +269,7 @@ int replace_with(const target& t, const std::string& name) {
 
 void remove_temporary(const target& t, const std::string& name) {
     block_ending_signals(true);
-    unlink((t.folder + name).c_str());
+    if (made) unlink((t.folder + name).c_str());
     made = 0;
     block_ending_signals(false);
 }
