@@ -1074,6 +1074,14 @@ TEST(inspect_io_test, files_on_two_file_systems_are_never_the_same) {
         file_inode(first.path()) != file_inode(second.path()))
         GTEST_SKIP() << "these file systems number their files differently";
     const std::string data = (first.path() / "plasma.dat").string();
+    // The report sent into the other file system's file of the same number is no report sent
+    // into the data file.
+    const outcome report = run_program(
+        "/bin/sh", first.path(),
+        {"-c", "exec \"$0\" \"$1\" >\"$2\"", YUXPLASM_INSPECT_BIN, data,
+         (second.path() / "old.gpl").string()});
+    EXPECT_EQ(report.status, 0) << report.err;
+    EXPECT_EQ(text_of(second.path() / "old.gpl").rfind(data + ": 108608 bytes\n", 0), 0u);
     const std::vector<std::vector<std::string>> cases = {
         {"--gpl", (second.path() / "old.gpl").string(), data},
         {"--gpl", (first.path() / "out.gpl").string(), "--png",
