@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "wide_path.h"
+#include "platform/windows/wide_path.h"
 // after windows.h
 #include <shellapi.h>
 
