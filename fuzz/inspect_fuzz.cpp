@@ -102,9 +102,9 @@ std::string movement_line(const bytes& f) {
     if (count == 0) return "movement section: all 10000 records match\n";
     const std::size_t at = 4 * first + (word_at(f, 4 * first) == word_at(base, 4 * first) ? 2 : 0);
     return inspect::format(
-        "movement section: %zu of 10000 records differ; first: record %zu, %s: expected %d, "
-        "found %d\n",
-        count, first, at % 4 == 0 ? "lead" : "offset", word_at(base, at), word_at(f, at));
+        "movement section: %zu of 10000 records differ; first: record %zu, %s at byte %zu: "
+        "expected %d, found %d\n",
+        count, first, at % 4 == 0 ? "lead" : "offset", at, word_at(base, at), word_at(f, at));
 }
 
 std::string palette_line(const bytes& f) {
@@ -120,9 +120,9 @@ std::string palette_line(const bytes& f) {
     std::size_t c = 0;
     while (f[at + c] == base[at + c]) ++c;
     return inspect::format(
-        "palette section: %zu of 1024 entries differ; first: entry %zu, %s: expected %d, found "
-        "%d\n",
-        count, first, names[c], base[at + c], f[at + c]);
+        "palette section: %zu of 1024 entries differ; first: entry %zu, %s at byte %zu: "
+        "expected %d, found %d\n",
+        count, first, names[c], at + c, base[at + c], f[at + c]);
 }
 
 // The seed whose stream the random section is, tried seed by seed with the oracle's own
@@ -154,9 +154,9 @@ std::string nearest_line(const bytes& f, std::uint16_t seed) {
     }
     if (matches <= datafile::random_values / 2) return "";
     return inspect::format(
-        "random section: value %zu is %u where seed %u gives %u (%zu of 32768 values from seed "
-        "%u)\n",
-        first, datafile::unsigned_word(&f[datafile::random_offset + 2 * first]),
+        "random section: value %zu at byte %zu is %u where seed %u gives %u (%zu of 32768 "
+        "values from seed %u)\n",
+        first, datafile::random_offset + 2 * first, datafile::unsigned_word(&f[datafile::random_offset + 2 * first]),
         static_cast<unsigned>(seed), datafile::unsigned_word(&stream[2 * first]), matches,
         static_cast<unsigned>(seed));
 }
@@ -193,8 +193,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<std::uint16_t> seed;
     if (above > 0) {
         expected += inspect::format(
-            "random section: %zu of 32768 values above 32767; first: value %zu is %u\n", above,
-            first_above, datafile::unsigned_word(&file[datafile::random_offset + 2 * first_above]));
+            "random section: %zu of 32768 values above 32767; first: value %zu at byte %zu is "
+            "%u\n",
+            above, first_above, datafile::random_offset + 2 * first_above,
+            datafile::unsigned_word(&file[datafile::random_offset + 2 * first_above]));
     } else if ((seed = stream_seed(file))) {
         expected += inspect::format("random section: all 32768 values in range, from seed %u\n", *seed);
     } else {

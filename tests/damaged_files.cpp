@@ -30,18 +30,18 @@ const std::vector<damaged_file>& damaged_files() {
         {"movement_first_lead",
          [](bytes& b) { set_word(b, 0, 321); },
          "m",
-         {"movement section: 1 of 10000 records differ; first: record 0, lead: expected 16119, "
-          "found 321\n"}},
+         {"movement section: 1 of 10000 records differ; first: record 0, lead at byte 0: "
+          "expected 16119, found 321\n"}},
         {"movement_offset",
          [](bytes& b) { set_word(b, 15 * 4 + 2, -14); },
          "m",
-         {"movement section: 1 of 10000 records differ; first: record 15, offset: expected -13, "
-          "found -14\n"}},
+         {"movement section: 1 of 10000 records differ; first: record 15, offset at byte 62: "
+          "expected -13, found -14\n"}},
         {"movement_last_offset",
          [](bytes& b) { set_word(b, 9999 * 4 + 2, 0); },
          "m",
-         {"movement section: 1 of 10000 records differ; first: record 9999, offset: expected "
-          "-9329, found 0\n"}},
+         {"movement section: 1 of 10000 records differ; first: record 9999, offset at byte "
+          "39998: expected -9329, found 0\n"}},
         // Both fields of one record: the lead is named, it comes first.
         {"movement_lead_and_offset",
          [](bytes& b) {
@@ -49,30 +49,30 @@ const std::vector<damaged_file>& damaged_files() {
              set_word(b, 2, -14);
          },
          "m",
-         {"movement section: 1 of 10000 records differ; first: record 0, lead: expected 16119, "
-          "found 321\n"}},
+         {"movement section: 1 of 10000 records differ; first: record 0, lead at byte 0: "
+          "expected 16119, found 321\n"}},
         {"movement_lead",
          [](bytes& b) {
              set_word(b, 9999 * 4, 0);
              set_word(b, 9998 * 4 + 2, 1);
          },
          "m",
-         {"movement section: 2 of 10000 records differ; first: record 9998, offset:"}},
+         {"movement section: 2 of 10000 records differ; first: record 9998, offset at byte 39994:"}},
         {"palette_first_red",
          [](bytes& b) { b[datafile::palette_offset] = 0; },
          "p",
-         {"palette section: 1 of 1024 entries differ; first: entry 0, red: expected 31, found "
-          "0\n"}},
+         {"palette section: 1 of 1024 entries differ; first: entry 0, red at byte 40000: "
+          "expected 31, found 0\n"}},
         {"palette_63",
          [](bytes& b) { b[datafile::palette_offset + 100 * 3] = 63; },
          "p",
-         {"palette section: 1 of 1024 entries differ; first: entry 100, red: expected 19, found "
-          "63\n"}},
+         {"palette section: 1 of 1024 entries differ; first: entry 100, red at byte 40300: "
+          "expected 19, found 63\n"}},
         {"palette_green",
          [](bytes& b) { b[datafile::palette_offset + 100 * 3 + 1] = 62; },
          "p",
-         {"palette section: 1 of 1024 entries differ; first: entry 100, green: expected 22, "
-          "found 62\n"}},
+         {"palette section: 1 of 1024 entries differ; first: entry 100, green at byte 40301: "
+          "expected 22, found 62\n"}},
         // Two components of one entry: the first of them is named.
         {"palette_green_and_blue",
          [](bytes& b) {
@@ -80,21 +80,21 @@ const std::vector<damaged_file>& damaged_files() {
              b[datafile::palette_offset + 100 * 3 + 2] = 0;
          },
          "p",
-         {"palette section: 1 of 1024 entries differ; first: entry 100, green: expected 22, "
-          "found 62\n"}},
+         {"palette section: 1 of 1024 entries differ; first: entry 100, green at byte 40301: "
+          "expected 22, found 62\n"}},
         {"palette_last_blue",
          [](bytes& b) { b[datafile::palette_offset + 1023 * 3 + 2] = 0; },
          "p",
-         {"palette section: 1 of 1024 entries differ; first: entry 1023, blue: expected 28, "
-          "found 0\n"}},
+         {"palette section: 1 of 1024 entries differ; first: entry 1023, blue at byte 43071: "
+          "expected 28, found 0\n"}},
         {"random_first_value",
          [](bytes& b) { b[datafile::random_offset] ^= 1; },
          "r",
-         {"random section: value 0 is ", "(32767 of 32768 values from seed "}},
+         {"random section: value 0 at byte 43072 is ", "(32767 of 32768 values from seed "}},
         {"random_last_value",
          [](bytes& b) { b[last_value] ^= 1; },
          "r",
-         {"random section: value 32767 is ", "(32767 of 32768 values from seed "}},
+         {"random section: value 32767 at byte 108606 is ", "(32767 of 32768 values from seed "}},
         {"random_half_shifted",
          [](bytes& b) {
              for (std::size_t at = datafile::random_offset; at < b.size(); at += 4) b[at] ^= 1;
@@ -104,18 +104,18 @@ const std::vector<damaged_file>& damaged_files() {
         {"random_top_bit",
          [](bytes& b) { b[datafile::random_offset + 2 * 5 + 1] |= 0x80; },
          "r",
-         {"random section: 1 of 32768 values above 32767; first: value 5 is"}},
+         {"random section: 1 of 32768 values above 32767; first: value 5 at byte 43082 is"}},
         {"random_last_above_32767",
          [](bytes& b) { set_word(b, last_value, 0x8000); },
          "r",
-         {"random section: 1 of 32768 values above 32767; first: value 32767 is 32768\n"}},
+         {"random section: 1 of 32768 values above 32767; first: value 32767 at byte 108606 is 32768\n"}},
         {"random_reordered",
          [](bytes& b) {
              std::swap(b[datafile::random_offset + 100], b[datafile::random_offset + 102]);
              std::swap(b[datafile::random_offset + 101], b[datafile::random_offset + 103]);
          },
          "r",
-         {"random section: value 50 is ", "(32766 of 32768 values from seed "}},
+         {"random section: value 50 at byte 43172 is ", "(32766 of 32768 values from seed "}},
         {"random_bytes",
          [](bytes& b) {
              std::mt19937 noise(2024);

@@ -43,8 +43,8 @@ TEST(report_test, each_section_has_its_line_and_a_seed_its_time) {
     valid.seed = 12345;
     inspect::findings damaged;
     damaged.size_ok = true;
-    damaged.movement = {3, 15, "offset", -13, -14};
-    damaged.palette = {1, 1023, "blue", 28, 0};
+    damaged.movement = {3, 15, "offset", -13, -14, 62};
+    damaged.palette = {1, 1023, "blue", 28, 0, 43071};
     damaged.random_too_large = 2;
     damaged.first_too_large = 5;
     damaged.first_too_large_value = 40000;
@@ -53,7 +53,7 @@ TEST(report_test, each_section_has_its_line_and_a_seed_its_time) {
     inspect::findings near = no_seed;
     near.nearest = inspect::near_seed{47360, 32767, 1234, 5679, 5678};
     inspect::findings other_tables = valid;
-    other_tables.movement = {3, 15, "offset", -13, -14};
+    other_tables.movement = {3, 15, "offset", -13, -14, 62};
     const std::string whole =
         "movement section: all 10000 records match\n"
         "palette section: all 1024 entries match\n";
@@ -80,8 +80,8 @@ TEST(report_test, each_section_has_its_line_and_a_seed_its_time) {
              "valid data file\n"},
         // Tables that differ cannot be written again, but the random block can.
         {"other_tables", other_tables, 1765000003,
-         "movement section: 3 of 10000 records differ; first: record 15, offset: expected -13, "
-         "found -14\n"
+         "movement section: 3 of 10000 records differ; first: record 15, offset at byte 62: "
+         "expected -13, found -14\n"
          "palette section: all 1024 entries match\n"
          "random section: all 32768 values in range, from seed 12345\n"
          "likely generated at 2025-12-05T19:19:21Z (the latest second with that seed, at or "
@@ -129,17 +129,17 @@ TEST(report_test, each_section_has_its_line_and_a_seed_its_time) {
              "to write this file again: SOURCE_DATE_EPOCH=-62167240647 yuxplasm\n"
              "valid data file\n"},
         {"damaged", damaged, 1765000000,
-         "movement section: 3 of 10000 records differ; first: record 15, offset: expected -13, "
-         "found -14\n"
-         "palette section: 1 of 1024 entries differ; first: entry 1023, blue: expected 28, "
-         "found 0\n"
-         "random section: 2 of 32768 values above 32767; first: value 5 is 40000\n"
+         "movement section: 3 of 10000 records differ; first: record 15, offset at byte 62: "
+         "expected -13, found -14\n"
+         "palette section: 1 of 1024 entries differ; first: entry 1023, blue at byte 43071: "
+         "expected 28, found 0\n"
+         "random section: 2 of 32768 values above 32767; first: value 5 at byte 43082 is 40000\n"
          "not a valid data file\n"},
         // One wrong value: the seed that gives all the others, and where they part.
         {"near", near, 1765000000,
          whole +
-             "random section: value 1234 is 5679 where seed 47360 gives 5678 (32767 of 32768 "
-             "values from seed 47360)\n"
+             "random section: value 1234 at byte 45540 is 5679 where seed 47360 gives 5678 (32767 "
+             "of 32768 values from seed 47360)\n"
              "not a valid data file\n"},
         {"no_seed", no_seed, 1765000000,
          whole +

@@ -35,6 +35,17 @@ constexpr std::size_t random_offset = palette_offset + palette_length;
 constexpr std::size_t random_length = random_values * random_value_size;
 constexpr std::size_t file_size = random_offset + random_length;
 
+// Where the bytes of item k of each section start in the file.
+constexpr std::size_t movement_record_byte(std::size_t k) {
+    return movement_offset + k * movement_record_size;
+}
+constexpr std::size_t palette_entry_byte(std::size_t k) {
+    return palette_offset + k * palette_entry_size;
+}
+constexpr std::size_t random_value_byte(std::size_t k) {
+    return random_offset + k * random_value_size;
+}
+
 static_assert(palette_offset == 40000 && random_offset == 43072 && file_size == 108608,
               "the layout is fixed: readers of the file depend on every offset");
 

@@ -14,8 +14,9 @@ namespace inspect {
 namespace {
 
 // Notes one differing field; only the first difference of a section is kept in detail.
-void note(mismatch& m, std::size_t item, const char* field, long expected, long found) {
-    if (m.count == 0) m = {0, item, field, expected, found};
+void note(mismatch& m, std::size_t item, const char* field, long expected, long found,
+          std::size_t byte) {
+    if (m.count == 0) m = {0, item, field, expected, found, byte};
 }
 
 mismatch check_movement(const unsigned char* data) {
@@ -24,10 +25,11 @@ mismatch check_movement(const unsigned char* data) {
         const tables::movement_record e = tables::movement(k);
         const tables::movement_record f = datafile::movement_at(data, k);
         if (f.lead == e.lead && f.offset == e.offset) continue;
+        const std::size_t at = datafile::movement_record_byte(k);
         if (f.lead != e.lead)
-            note(m, k, "lead", e.lead, f.lead);
+            note(m, k, "lead", e.lead, f.lead, at);
         else
-            note(m, k, "offset", e.offset, f.offset);
+            note(m, k, "offset", e.offset, f.offset, at + datafile::word_size);
         ++m.count;
     }
     return m;
@@ -44,7 +46,8 @@ mismatch check_palette(const unsigned char* data) {
         bool differs = false;
         for (int c = 0; c < 3; ++c) {
             if (found[c] == expected[c] || differs) continue;
-            note(m, k, names[c], expected[c], found[c]);
+            note(m, k, names[c], expected[c], found[c],
+                 datafile::palette_entry_byte(k) + static_cast<std::size_t>(c) * datafile::byte_size);
             differs = true;
         }
         if (differs) ++m.count;

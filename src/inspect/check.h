@@ -14,6 +14,7 @@ struct mismatch {
     const char* field = "";
     long expected = 0;
     long found = 0;
+    std::size_t byte = 0;  // where the field starts in the file
 };
 
 // The seed whose stream comes nearest a random section that no seed gives whole: how many

@@ -12,8 +12,10 @@ namespace {
 std::string describe(const char* section, const char* items, std::size_t total, const char* item,
                      const mismatch& m) {
     if (m.count == 0) return format("%s section: all %zu %s match\n", section, total, items);
-    return format("%s section: %zu of %zu %s differ; first: %s %zu, %s: expected %ld, found %ld\n",
-                  section, m.count, total, items, item, m.item, m.field, m.expected, m.found);
+    return format(
+        "%s section: %zu of %zu %s differ; first: %s %zu, %s at byte %zu: expected %ld, found "
+        "%ld\n",
+        section, m.count, total, items, item, m.item, m.field, m.byte, m.expected, m.found);
 }
 
 // The first and last seconds the report writes as dates: the years 0000 to 9999, the ones
@@ -57,15 +59,17 @@ std::string describe_again(const findings& found, std::optional<std::int64_t> mo
 
 std::string describe_random(const findings& found, std::optional<std::int64_t> modified) {
     if (found.random_too_large > 0)
-        return format("random section: %zu of %zu values above %u; first: value %zu is %u\n",
-                      found.random_too_large, datafile::random_values, datafile::max_random_value,
-                      found.first_too_large, found.first_too_large_value);
+        return format(
+            "random section: %zu of %zu values above %u; first: value %zu at byte %zu is %u\n",
+            found.random_too_large, datafile::random_values, datafile::max_random_value,
+            found.first_too_large, datafile::random_value_byte(found.first_too_large),
+            found.first_too_large_value);
     if (!found.seed && found.nearest) {
         const near_seed& n = *found.nearest;
         return format(
-            "random section: value %zu is %u where seed %u gives %u (%zu of %zu values from "
-            "seed %u)\n",
-            n.first_differing, n.found, static_cast<unsigned>(n.seed), n.expected, n.matches,
+            "random section: value %zu at byte %zu is %u where seed %u gives %u (%zu of %zu "
+            "values from seed %u)\n",
+            n.first_differing, datafile::random_value_byte(n.first_differing), n.found, static_cast<unsigned>(n.seed), n.expected, n.matches,
             datafile::random_values, static_cast<unsigned>(n.seed));
     }
     if (!found.seed)
