@@ -1,6 +1,7 @@
 // Temporary folders, whole files and their text for the tests, on every platform.
 #include "files.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -58,4 +59,28 @@ std::set<std::string> names_in(const fs::path& dir) {
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+captured_stream::captured_stream() {
+#ifdef _WIN32
+    stream_ = std::fopen((folder_.path() / "stream").string().c_str(), "wb");
+#else
+    stream_ = open_memstream(&memory_, &size_);
+#endif
+    if (!stream_) throw std::runtime_error("cannot open a stream to capture");
+}
+
+captured_stream::~captured_stream() {
+    if (stream_) std::fclose(stream_);
+    std::free(memory_);
+}
+
+std::vector<unsigned char> captured_stream::bytes() {
+    if (stream_) std::fclose(stream_);
+    stream_ = nullptr;
+#ifdef _WIN32
+    return file_bytes(folder_.path() / "stream");
+#else
+    return {memory_, memory_ + size_};
+#endif
 }

@@ -1,6 +1,7 @@
 // Temporary folders, whole files and their text for the tests, on every platform.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -36,3 +37,23 @@ std::set<std::string> names_in(const std::filesystem::path& dir);
 
 // Whether text holds part anywhere.
 bool contains(const std::string& text, const std::string& part);
+
+// A stream whose bytes are read back once it is closed: in memory (open_memstream) where the
+// C library offers it, else in a file of a temporary folder (Windows' C library has no
+// stream in memory).
+class captured_stream {
+   public:
+    captured_stream();
+    ~captured_stream();
+    captured_stream(const captured_stream&) = delete;
+    captured_stream& operator=(const captured_stream&) = delete;
+    std::FILE* get() const { return stream_; }
+    // Closes the stream and returns every byte written to it.
+    std::vector<unsigned char> bytes();
+
+   private:
+    temp_folder folder_;
+    char* memory_ = nullptr;
+    std::size_t size_ = 0;
+    std::FILE* stream_ = nullptr;
+};

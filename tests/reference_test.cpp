@@ -6,6 +6,7 @@
 #include <string>
 
 #include "datafile/layout.h"
+#include "datafile/writer.h"
 #include "files.h"
 #include "sha256.h"
 #include "tables/movement.h"
@@ -57,6 +58,17 @@ TEST(reference_test, values_nearest_to_a_truncation) {
         EXPECT_LE(std::fabs(c.value - c.reference), tolerance)
             << c.name << ": " << static_cast<double>(c.value) << " differs from the reference by "
             << static_cast<double>(c.value - c.reference);
+}
+
+// The movement and palette sections as the writers put them into a stream, in the test's
+// own process: so they are checked wherever the tests run, under qemu and Wine too.
+TEST(reference_test, fixed_sections_written_to_a_stream_have_the_reference_digest) {
+    captured_stream out;
+    datafile::write_movement(out.get(), [](std::uint32_t) {});
+    datafile::write_palette(out.get(), [](std::uint32_t) {});
+    const std::vector<unsigned char> bytes = out.bytes();
+    ASSERT_EQ(bytes.size(), datafile::random_offset);
+    EXPECT_EQ(sha256_hex(bytes.data(), bytes.size()), YUXPLASM_FIXED_SECTIONS_SHA256);
 }
 
 #ifdef YUXPLASM_BIN
