@@ -38,6 +38,27 @@ namespace {
 constexpr fs::perms readable_by_all =
     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
 
+// strace, which holds, faults or counts the inspector's calls for the tests that need it, as
+// needed_for says; "" when it is not installed, the test then marked skipped with that
+// reason, and to return at once.
+std::string strace_or_skip(const char* needed_for) {
+    std::string strace = find_strace();
+    if (strace.empty())
+        [needed_for] { GTEST_SKIP() << "strace is not installed; it " << needed_for; }();
+    return strace;
+}
+
+// What an export that was refused leaves: status 2, one line on standard error naming the
+// target and why, the file at kept still holding text, and no name in dir but names.
+void expect_refused(const outcome& r, const std::string& target, const std::string& why,
+                    const fs::path& kept, const std::string& text, const fs::path& dir,
+                    const std::set<std::string>& names, const std::string& what = "") {
+    EXPECT_EQ(r.status, 2) << what;
+    EXPECT_EQ(r.err, "yuxplasm-inspect: " + target + ": cannot be written: " + why + "\n") << what;
+    EXPECT_TRUE(text_of(kept) == text) << what << ": " << kept << " was changed";
+    EXPECT_EQ(names_in(dir), names) << what;
+}
+
 // Writes the data file into dir as plasma.dat and exports its palette there as palette.gpl:
 // the palette's text, empty when the export failed; report, when given, gets the report.
 std::string data_file_and_palette(const fs::path& dir, std::string* report = nullptr) {
@@ -344,8 +365,8 @@ TEST(inspect_io_test, file_without_read_permission_exits_with_status_two) {
 // A run is held 0.15 s after each write; the inspection starts once the run has begun
 // writing, waits for it, and reports on the finished file.
 TEST(inspect_io_test, inspection_during_a_run_reports_on_the_finished_file) {
-    const std::string strace = find_strace();
-    if (strace.empty()) GTEST_SKIP() << "strace is not installed; it holds a run mid-write";
+    const std::string strace = strace_or_skip("holds a run mid-write");
+    if (strace.empty()) return;
     temp_folder dir;
     auto held = start_held_run(strace, YUXPLASM_BIN, dir.path(), 150000);
     const bool writing = wait_for_size(dir.path() / datafile::name, 0);
@@ -569,8 +590,8 @@ TEST(inspect_io_test, exports_to_names_of_every_legal_length) {
 // write fail instead, and a signal ignored when the inspector started (as under nohup) stays
 // ignored: the export is written whole.
 TEST(inspect_io_test, interrupted_export_leaves_nothing_behind) {
-    const std::string strace = find_strace();
-    if (strace.empty()) GTEST_SKIP() << "strace is not installed; it sends the signal mid-write";
+    const std::string strace = strace_or_skip("sends the signal mid-write");
+    if (strace.empty()) return;
     temp_folder dir, reference;
     const fs::path d = dir.path();
     write_bytes(d / "plasma.dat", valid_bytes());
@@ -709,8 +730,8 @@ TEST(inspect_io_test, export_through_a_link_writes_the_file_it_leads_to) {
 // A close that fails, as on a network file system that reports a lost write only then, is a
 // failed export.
 TEST(inspect_io_test, export_whose_close_fails_is_reported) {
-    const std::string strace = find_strace();
-    if (strace.empty()) GTEST_SKIP() << "strace is not installed; it makes the close fail";
+    const std::string strace = strace_or_skip("makes the close fail");
+    if (strace.empty()) return;
     temp_folder dir;
     write_bytes(dir.path() / "plasma.dat", valid_bytes());
     const temp_folder devices;
@@ -727,8 +748,8 @@ TEST(inspect_io_test, export_whose_close_fails_is_reported) {
 // An export reaches the disk before it takes the old file's place: a sync that fails is a
 // failed export, and the old file stays.
 TEST(inspect_io_test, export_that_cannot_reach_the_disk_leaves_the_old_file) {
-    const std::string strace = find_strace();
-    if (strace.empty()) GTEST_SKIP() << "strace is not installed; it makes the sync fail";
+    const std::string strace = strace_or_skip("makes the sync fail");
+    if (strace.empty()) return;
     temp_folder dir;
     const fs::path d = dir.path();
     write_bytes(d / "plasma.dat", valid_bytes());
@@ -737,17 +758,15 @@ TEST(inspect_io_test, export_that_cannot_reach_the_disk_leaves_the_old_file) {
                                              "EIO", {"--gpl", "old.gpl", "plasma.dat"});
     if (r.status != 2 && r.err.rfind("strace: ", 0) == 0)
         GTEST_SKIP() << "strace cannot trace here: " << r.err;
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "yuxplasm-inspect: old.gpl: cannot be written: Input/output error\n");
-    EXPECT_EQ(text_of(d / "old.gpl"), "previous\n");
-    EXPECT_EQ(names_in(d), (std::set<std::string>{"plasma.dat", "old.gpl"}));
+    expect_refused(r, "old.gpl", "Input/output error", d / "old.gpl", "previous\n", d,
+                   {"plasma.dat", "old.gpl"});
 }
 
 // The handlers that remove a temporary file on a signal are set once for the run, however
 // many exports it writes.
 TEST(inspect_io_test, signal_handlers_are_set_once_per_run) {
-    const std::string strace = find_strace();
-    if (strace.empty()) GTEST_SKIP() << "strace is not installed; it counts the calls";
+    const std::string strace = strace_or_skip("counts the calls");
+    if (strace.empty()) return;
     temp_folder dir;
     write_bytes(dir.path() / "plasma.dat", valid_bytes());
     const int one = count_calls(strace, YUXPLASM_INSPECT_BIN, dir.path(), "rt_sigaction",
@@ -833,10 +852,8 @@ TEST(inspect_io_test, export_over_a_read_only_file_is_refused) {
         GTEST_SKIP() << "no setpriv to drop root";
     if (r.status == 126 || r.status == 127)
         GTEST_SKIP() << "the unprivileged user cannot start the inspector here: " << r.err;
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "yuxplasm-inspect: kept.gpl: cannot be written: Permission denied\n");
-    EXPECT_EQ(text_of(d / "kept.gpl"), "previous\n");
-    EXPECT_EQ(names_in(d), (std::set<std::string>{"plasma.dat", "kept.gpl"}));
+    expect_refused(r, "kept.gpl", "Permission denied", d / "kept.gpl", "previous\n", d,
+                   {"plasma.dat", "kept.gpl"});
 }
 
 // A folder that takes no new names leaves no room for a temporary file beside the target; a
@@ -913,10 +930,8 @@ TEST(inspect_io_test, export_on_a_full_file_system_leaves_nothing_behind) {
     for (const auto& c : too_large) {
         const std::string path = (out / c.name).string();
         const outcome r = run_inspector(dir.path(), {c.option, path, "plasma.dat"});
-        EXPECT_EQ(r.status, 2) << c.name;
-        EXPECT_EQ(r.err,
-                  "yuxplasm-inspect: " + path + ": cannot be written: No space left on device\n");
-        EXPECT_EQ(names_in(out), (std::set<std::string>{"old.h", "old.png"})) << c.name;
+        expect_refused(r, path, "No space left on device", out / "old.h", "previous\n", out,
+                       {"old.h", "old.png"}, c.name);
     }
     EXPECT_TRUE(text_of(out / "old.h") == "previous\n") << "old.h was replaced";
     EXPECT_TRUE(text_of(out / "old.png") == "previous\n") << "old.png was replaced";
@@ -993,8 +1008,8 @@ std::vector<std::string> inspector_on(bool old_file_system, const std::vector<st
 // that makes no file without a name and cannot refuse a name in a rename, where the name is
 // looked at just before the rename.
 TEST(inspect_io_test, export_never_replaces_a_file_made_while_it_was_written) {
-    const std::string strace = find_strace();
-    if (strace.empty()) GTEST_SKIP() << "strace is not installed; it holds the export mid-write";
+    const std::string strace = strace_or_skip("holds the export mid-write");
+    if (strace.empty()) return;
     for (const bool old_file_system : {false, true}) {
         const std::string what = old_file_system ? "old file system" : "this file system";
         temp_folder dir;
@@ -1013,10 +1028,8 @@ TEST(inspect_io_test, export_never_replaces_a_file_made_while_it_was_written) {
         const outcome r = held.get();
         ASSERT_TRUE(writing) << what << ": the export never started its temporary file: "
                              << r.err;
-        EXPECT_EQ(r.status, 2) << what;
-        EXPECT_EQ(r.err, "yuxplasm-inspect: new.gpl: cannot be written: File exists\n") << what;
-        EXPECT_EQ(text_of(d / "new.gpl"), "another program's\n") << what;
-        EXPECT_EQ(names_in(d), (std::set<std::string>{"plasma.dat", "new.gpl"})) << what;
+        expect_refused(r, "new.gpl", "File exists", d / "new.gpl", "another program's\n", d,
+                       {"plasma.dat", "new.gpl"}, what);
     }
 }
 
@@ -1025,8 +1038,8 @@ TEST(inspect_io_test, export_never_replaces_a_file_made_while_it_was_written) {
 // stays, and a missing one stays missing. Where it cannot, the temporary file stays, under a
 // name that starts with a dot and the target's name.
 TEST(inspect_io_test, export_killed_while_it_writes_leaves_nothing_behind) {
-    const std::string strace = find_strace();
-    if (strace.empty()) GTEST_SKIP() << "strace is not installed; it kills the export mid-write";
+    const std::string strace = strace_or_skip("kills the export mid-write");
+    if (strace.empty()) return;
     temp_folder dir;
     const fs::path d = dir.path();
     write_bytes(d / "plasma.dat", valid_bytes());
