@@ -9,16 +9,12 @@
 "use strict";
 
 const fs = require("fs");
-const http = require("http");
 const path = require("path");
 const { spawnSync } = require("child_process");
 const { pathToFileURL } = require("url");
-const puppeteer = require("puppeteer-core");
+const { serve, launch } = require("./browser.cjs");
 
 const [pageDir, nativeBuild, casesDir, outDir] = process.argv.slice(2);
-const chromiumFlags = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
-  "--no-first-run", "--disable-background-networking", "--disable-component-update",
-  "--disable-sync", "--user-data-dir=" + path.join(outDir, "profile")];
 const exportOptions = { png: "--png", gpl: "--gpl", h: "--c-header", inc: "--asm", mjs: "--js" };
 const pinnedSeedTimes = ["4323283200", "1700000000"];  // 2107, beyond a 32-bit time_t; 2023
 const refusedSeedTimes = ["12x", " 1", "+1", "1.5", "0x10", "9223372036854775808", "\u00e9"];
@@ -59,20 +55,6 @@ function sameBytes(step, expected, found) {
   if (!expected.equals(found)) {
     fail(step, "bytes differ from the native program's " + firstDifference(expected, found));
   }
-}
-
-// The page's folder over HTTP on 127.0.0.1, at a port the system picks.
-function serve() {
-  const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
-  const server = http.createServer((request, response) => {
-    const name = path.basename(new URL(request.url, "http://127.0.0.1").pathname) || "index.html";
-    fs.readFile(path.join(pageDir, name), (error, body) => {
-      const type = types[path.extname(name)] || "application/octet-stream";
-      response.writeHead(error ? 404 : 200, { "Content-Type": type });
-      response.end(error ? "" : body);
-    });
-  });
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
 // The native programs' view of the cases: each file's report, and the fresh file's exports.
@@ -289,6 +271,9 @@ async function checkPage(browser, how, url, expected, screenshot) {
     (request) => troubles.push("request failed: " + request.url().slice(0, 120)));
   try {
     await page.setViewport({ width: 1100, height: 900 });
+    // The driver reads the bytes behind the page's links with fetch(), which the page's own
+    // Content-Security-Policy refuses it; audit.cjs checks the page under that policy.
+    await page.setBypassCSP(true);
     await page.goto(url, { timeout: stepLimit });
     try {
       await page.waitForFunction(() => !document.getElementById("generate").disabled,
@@ -310,9 +295,8 @@ async function checkPage(browser, how, url, expected, screenshot) {
 
 async function main() {
   const expected = nativeExpectations();
-  const server = await serve();
-  const browser = await puppeteer.launch(
-    { executablePath: "/usr/bin/chromium", headless: true, args: chromiumFlags });
+  const server = await serve(pageDir);
+  const browser = await launch(path.join(outDir, "profile"));
   try {
     const served = "http://127.0.0.1:" + server.address().port + "/index.html";
     await checkPage(browser, "HTTP", served, expected, path.join(outDir, "web-check.png"));
