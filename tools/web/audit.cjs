@@ -210,6 +210,18 @@ async function checkPhone(page) {
     layout.targets.length + " targets, the smallest side " + least.toFixed(1) + " px");
 }
 
+// Starts the preview and waits for it to move on by a frame.
+async function play(page) {
+  const first = await page.$eval("#frame", (e) => e.value);
+  await page.click("#play");
+  try {
+    await page.waitForFunction((f) => document.getElementById("play").getAttribute("aria-pressed") ===
+      "true" && document.getElementById("frame").value !== f, { timeout: stepLimit }, first);
+  } catch (error) {
+    fail("preview", "the preview does not play: still at frame " + first + " after " + stepLimit + " ms");
+  }
+}
+
 // The states a user meets, each checked by axe; the dark and phone ones are screenshot.
 async function checkStates(browser, url) {
   const findings = {};
@@ -217,6 +229,9 @@ async function checkStates(browser, url) {
   await axe(page, "just loaded", findings);
   await generate(page, "axe");
   await axe(page, "after Generate", findings);
+  await play(page);
+  await axe(page, "preview playing", findings);
+  await page.click("#play");
   await inspect(page, "axe", "MOVEMENT.DAT", "is a damaged data file");
   await axe(page, "a damaged file", findings);
   await inspect(page, "axe", "notes.txt", "is not a data file");
