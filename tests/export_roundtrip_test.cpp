@@ -196,6 +196,16 @@ bool read_png(const fs::path& path, png_picture& pic) {
 
 std::vector<int> rgb_of(const std::uint8_t* p) { return {p[0], p[1], p[2]}; }
 
+// A six-bit component on the eight-bit scale as the manual page gives it, (v<<2)|(v>>4),
+// in plain arithmetic here rather than the exporter's own function; 255 past 63.
+int eight_bit_of(int v) { return v > 63 ? 255 : v * 4 + v / 16; }
+
+// An entry of the file's palette on the eight-bit scale.
+std::vector<int> eight_bit_entry(const std::vector<unsigned char>& file, std::size_t k) {
+    const tables::palette_entry e = datafile::palette_at(file.data(), k);
+    return {eight_bit_of(e.red), eight_bit_of(e.green), eight_bit_of(e.blue)};
+}
+
 // The picture at the coordinates the manual page gives, the first and last row and column of
 // every area and the black just outside them: palette strip x 0..1023, y 0..31; paths
 // x 0..639, y 40..239, two pixels a cell; random block x 656..911, y 40..167; black elsewhere.
@@ -205,11 +215,7 @@ void expect_documented_layout(const png_picture& pic, const std::vector<unsigned
     const std::vector<int> black = {0, 0, 0};
     for (int x : {0, 1, 4, 100, 511, 1022, 1023})
         for (int y : {0, 31}) {
-            const tables::palette_entry e =
-                datafile::palette_at(file.data(), static_cast<std::size_t>(x));
-            EXPECT_EQ(rgb_of(pic.at(x, y)),
-                      (std::vector<int>{tables::eight_bit(e.red), tables::eight_bit(e.green),
-                                        tables::eight_bit(e.blue)}))
+            EXPECT_EQ(rgb_of(pic.at(x, y)), eight_bit_entry(file, static_cast<std::size_t>(x)))
                 << "palette strip at (" << x << ", " << y << ")";
         }
 
@@ -268,11 +274,9 @@ TEST(export_roundtrip_test, picture_and_gimp_palette_hold_the_values_of_the_file
     const outcome r =
         run_inspector(dir.path(), {"--png", "out.png", "--gpl=out.gpl", "plasma.dat"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    const auto eight_bit_entry = [&g](std::size_t k) {
-        const tables::palette_entry e = datafile::palette_at(g.bytes.data(), k);
-        return std::vector<int>{tables::eight_bit(e.red), tables::eight_bit(e.green),
-                                tables::eight_bit(e.blue)};
-    };
+    // The manual's figures: 0 stays 0, 62 becomes 251, 63 would become 255.
+    ASSERT_EQ((std::vector<int>{eight_bit_of(0), eight_bit_of(62), eight_bit_of(63)}),
+              (std::vector<int>{0, 251, 255}));
 
     png_picture pic;
     ASSERT_TRUE(read_png(dir.path() / "out.png", pic));
@@ -306,7 +310,7 @@ TEST(export_roundtrip_test, picture_and_gimp_palette_hold_the_values_of_the_file
     png_picture bright_pic;
     ASSERT_TRUE(read_png(dir.path() / "bright.png", bright_pic));
     EXPECT_EQ(rgb_of(bright_pic.at(6, 0)), (std::vector<int>{255, 255, 255}));
-    EXPECT_EQ(rgb_of(bright_pic.at(7, 31)), eight_bit_entry(7));
+    EXPECT_EQ(rgb_of(bright_pic.at(7, 31)), eight_bit_entry(bright, 7));
     EXPECT_TRUE(contains(text_of(dir.path() / "bright.gpl"), "\n255 255 255\tentry 6\n"))
         << text_of(dir.path() / "bright.gpl");
 
@@ -327,23 +331,39 @@ TEST(export_roundtrip_test, picture_and_gimp_palette_hold_the_values_of_the_file
         fields >> red >> green >> blue;
         ASSERT_LT(entries, 1024);
         EXPECT_EQ((std::vector<int>{red, green, blue}),
-                  eight_bit_entry(static_cast<std::size_t>(entries)))
+                  eight_bit_entry(g.bytes, static_cast<std::size_t>(entries)))
             << "entry " << entries << ": " << line;
         ++entries;
     }
     EXPECT_EQ(entries, 1024);
 }
 
-// The C header, compiled as C and as C++ into a program that writes the tables back out in
-// the file's own layout: the result must be the file, byte for byte.
+namespace {
+void compile_and_dump(const fs::path& dir, const std::vector<unsigned char>& expected);
+}  // namespace
+
+// The C header of a generated file and of one with every field's extreme values, compiled as
+// C and as C++ into a program that writes the tables back out in the file's own layout: the
+// result must be the file, byte for byte.
 TEST(export_roundtrip_test, c_header_compiles_into_a_program_that_writes_the_file_back) {
     if (c_compiler.empty()) GTEST_SKIP() << "no C compiler that builds programs for this platform";
-    const generated_file& g = generator_output();
-    temp_folder dir;
-    write_bytes(dir.path() / "plasma.dat", g.bytes);
-    const outcome r = run_inspector(dir.path(), {"--c-header", "out.h", "plasma.dat"});
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    std::ofstream(dir.path() / "dump.c") << R"(#include <stdio.h>
+    for (const data_file& f : data_files()) {
+        SCOPED_TRACE(f.name);
+        ASSERT_EQ(f.bytes.size(), datafile::file_size) << "the generator did not make a file";
+        temp_folder dir;
+        write_bytes(dir.path() / "plasma.dat", f.bytes);
+        const outcome r = run_inspector(dir.path(), {"--c-header", "out.h", "plasma.dat"});
+        ASSERT_EQ(r.status, f.status) << r.out << r.err;
+        compile_and_dump(dir.path(), f.bytes);
+    }
+}
+
+namespace {
+
+// Compiles a program that includes dir's out.h as C and as C++ and writes its tables back;
+// what it writes must be expected, byte for byte.
+void compile_and_dump(const fs::path& dir, const std::vector<unsigned char>& expected) {
+    std::ofstream(dir / "dump.c") << R"(#include <stdio.h>
 #include "out.h"
 #include "out.h" /* again: its guard keeps the second copy out */
 /* The arrays' shapes, not only their values: 10000 x 2 words, 1024 x 3 bytes, 32768 words. */
@@ -368,7 +388,7 @@ int main(void) {
     return fclose(f) != 0;
 }
 )";
-    const std::string folder = dir.path().string();
+    const std::string folder = dir.string();
     const struct {
         const char* language;
         std::string compile;
@@ -377,13 +397,15 @@ int main(void) {
         {"C++", cxx_compiler + " -x c++ -std=c++17 -Wall -Wextra -Wpedantic -Werror"},
     };
     for (const auto& c : compilers) {
-        fs::remove(dir.path() / "dumped.dat");
+        fs::remove(dir / "dumped.dat");
         const std::string command =
             "cd '" + folder + "' && " + c.compile + " dump.c -o dump && ./dump";
         ASSERT_EQ(std::system(command.c_str()), 0) << c.language << ": " << command;
-        EXPECT_TRUE(file_bytes(dir.path() / "dumped.dat") == g.bytes) << c.language;
+        EXPECT_TRUE(file_bytes(dir / "dumped.dat") == expected) << c.language;
     }
 }
+
+}  // namespace
 
 TEST(export_roundtrip_test, include_is_plain_decimal_data_in_three_labelled_blocks) {
     for_each_export([](const data_file& f, const fs::path& dir) {

@@ -10,7 +10,9 @@
 
 namespace fs = std::filesystem;
 
-std::string find_strace() {
+namespace {
+
+std::string installed_strace() {
     const char* path = std::getenv("PATH");
     std::istringstream dirs(path ? path : "/usr/bin:/bin");
     for (std::string dir; std::getline(dirs, dir, ':');) {
@@ -18,6 +20,21 @@ std::string find_strace() {
         if (!dir.empty() && access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     return "";
+}
+
+}  // namespace
+
+// Asked once, of a program that cannot fail: a traced run of the program under test that
+// fails is that program's failure, never taken for strace's.
+std::string find_strace() {
+    static const std::string usable = [] {
+        const std::string strace = installed_strace();
+        if (strace.empty()) return strace;
+        const temp_folder dir;
+        const outcome r = run_program(strace, dir.path(), {"-f", "-o", "/dev/null", "/bin/true"});
+        return r.status == 0 && r.signal == 0 ? strace : std::string();
+    }();
+    return usable;
 }
 
 std::vector<std::string> strace_options() {

@@ -10,7 +10,8 @@
 
 #include "process_posix.h"
 
-// The path of strace, or an empty string when it is not installed.
+// The path of strace, or an empty string when it is not installed or cannot trace here (as
+// in a container that forbids ptrace).
 std::string find_strace();
 
 // The options every strace run here starts with: follow children, and let a sanitizer build

@@ -44,7 +44,7 @@ constexpr fs::perms readable_by_all =
 std::string strace_or_skip(const char* needed_for) {
     std::string strace = find_strace();
     if (strace.empty())
-        [needed_for] { GTEST_SKIP() << "strace is not installed; it " << needed_for; }();
+        [needed_for] { GTEST_SKIP() << "strace is not installed or cannot trace here; it " << needed_for; }();
     return strace;
 }
 
@@ -374,8 +374,6 @@ TEST(inspect_io_test, inspection_during_a_run_reports_on_the_finished_file) {
     const std::uintmax_t size_when_inspected = fs::file_size(dir.path() / datafile::name, ignored);
     const outcome r = run_inspector(dir.path(), {});
     const outcome run = held.get();
-    if (!writing && run.err.rfind("strace: ", 0) == 0)
-        GTEST_SKIP() << "strace cannot hold a run here: " << run.err;
 
     ASSERT_TRUE(writing) << "the held run never wrote: " << run.err;
     ASSERT_LT(size_when_inspected, datafile::file_size) << "the held run ended too soon";
@@ -455,6 +453,37 @@ TEST(inspect_io_test, output_that_cannot_be_written_is_a_write_error) {
     const outcome r = run_inspector_redirected(dir.path(), ">&-", {"--gpl", "out.gpl"});
     EXPECT_EQ(r.status, 2);
     EXPECT_FALSE(fs::exists(dir.path() / "out.gpl"));
+}
+
+// Exports are independent: one that cannot be written stops none of the others, before it or
+// after it; the run reports it and ends with status 2.
+TEST(inspect_io_test, each_export_is_written_whatever_becomes_of_the_others) {
+    temp_folder dir;
+    const fs::path d = dir.path();
+    write_bytes(d / "plasma.dat", valid_bytes());
+    ASSERT_EQ(run_inspector(d, {"--js", "whole.mjs", "--gpl", "whole.gpl", "plasma.dat"}).status,
+              0);
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> written;
+    } cases[] = {
+        {{"--gpl", "/dev/full", "--js", "out.mjs"}, {"out.mjs"}},
+        {{"--js", "out.mjs", "--png", "/dev/full"}, {"out.mjs"}},
+        {{"--js", "out.mjs", "--c-header", "/dev/full", "--gpl", "out.gpl"}, {"out.mjs", "out.gpl"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("plasma.dat");
+        const outcome r = run_inspector(d, args);
+        EXPECT_EQ(r.status, 2) << c.args[0];
+        EXPECT_EQ(r.err, "yuxplasm-inspect: /dev/full: cannot be written: No space left on device\n")
+            << c.args[0];
+        for (const std::string& name : c.written) {
+            const std::string whole = "whole" + name.substr(name.find('.'));
+            EXPECT_EQ(text_of(d / name), text_of(d / whole)) << c.args[0] << ": " << name;
+            fs::remove(d / name);
+        }
+    }
 }
 
 // A link that points nowhere yet lands on the file it would make, and on no other: an export
@@ -626,8 +655,6 @@ TEST(inspect_io_test, interrupted_export_leaves_nothing_behind) {
             const outcome r = c.sent != 0
                                   ? run_with_signal_at_write(strace, "/bin/sh", d, c.sent, 3, args)
                                   : run_program("/bin/sh", d, args);
-            if (c.sent != 0 && r.signal == 0 && r.err.rfind("strace: ", 0) == 0)
-                GTEST_SKIP() << "strace cannot trace here: " << r.err;
             EXPECT_EQ(r.signal, c.ended_by) << what << ": status " << r.status << ", " << r.err;
             if (c.ended_by == 0) {
                 EXPECT_EQ(r.status, c.status) << what;
@@ -739,8 +766,6 @@ TEST(inspect_io_test, export_whose_close_fails_is_reported) {
     if (null.empty()) GTEST_SKIP() << "no device node of its own can be made here";
     const outcome r = run_with_failing_close(strace, YUXPLASM_INSPECT_BIN, dir.path(), null,
                                              {"--gpl", null, "plasma.dat"});
-    if (r.status != 2 && r.err.rfind("strace: ", 0) == 0)
-        GTEST_SKIP() << "strace cannot trace here: " << r.err;
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "yuxplasm-inspect: " + null + ": cannot be written: Input/output error\n");
 }
@@ -756,8 +781,6 @@ TEST(inspect_io_test, export_that_cannot_reach_the_disk_leaves_the_old_file) {
     std::ofstream(d / "old.gpl") << "previous\n";
     const outcome r = run_with_failing_calls(strace, YUXPLASM_INSPECT_BIN, d, "fsync,fdatasync",
                                              "EIO", {"--gpl", "old.gpl", "plasma.dat"});
-    if (r.status != 2 && r.err.rfind("strace: ", 0) == 0)
-        GTEST_SKIP() << "strace cannot trace here: " << r.err;
     expect_refused(r, "old.gpl", "Input/output error", d / "old.gpl", "previous\n", d,
                    {"plasma.dat", "old.gpl"});
 }
@@ -771,7 +794,7 @@ TEST(inspect_io_test, signal_handlers_are_set_once_per_run) {
     write_bytes(dir.path() / "plasma.dat", valid_bytes());
     const int one = count_calls(strace, YUXPLASM_INSPECT_BIN, dir.path(), "rt_sigaction",
                                 {"--gpl", "a.gpl", "plasma.dat"});
-    if (one < 0) GTEST_SKIP() << "strace cannot trace here";
+    ASSERT_GE(one, 0) << "the inspector failed under strace";
     const int five = count_calls(strace, YUXPLASM_INSPECT_BIN, dir.path(), "rt_sigaction",
                                  {"--gpl", "b.gpl", "--png", "b.png", "--c-header", "b.h", "--asm",
                                   "b.inc", "--js", "b.mjs", "plasma.dat"});

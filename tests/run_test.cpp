@@ -348,10 +348,8 @@ TEST_F(run_test, new_data_file_has_the_permissions_of_the_umask) {
 // reports a lost write only then: the file is as incomplete as after a failed write.
 TEST_F(run_test, failed_close_is_reported_instead_of_the_farewell) {
     const std::string strace = find_strace();
-    if (strace.empty()) GTEST_SKIP() << "strace is not installed; it makes the close fail";
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed or cannot trace here; it makes the close fail";
     const outcome run = run_with_failing_close(strace, YUXPLASM_BIN, dir, datafile.string(), {});
-    if (run.status != 255 && run.err.rfind("strace: ", 0) == 0)
-        GTEST_SKIP() << "strace cannot trace here: " << run.err;
     EXPECT_EQ(run.status, 255) << run.err;
     EXPECT_EQ(run.out, banner + phases + "\n\aCant write output file YUXSPLASM.DAT\n");
 }
@@ -425,7 +423,7 @@ TEST_F(run_test, console_whose_reader_has_gone_does_not_end_the_run) {
 // hold the start of one random stream and the rest of another.
 TEST_F(run_test, overlapping_runs_take_turns_and_leave_one_whole_file) {
     const std::string strace = find_strace();
-    if (strace.empty()) GTEST_SKIP() << "strace is not installed; it holds a run mid-write";
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed or cannot trace here; it holds a run mid-write";
     auto first = start_held_run(strace, YUXPLASM_BIN, dir, 150000);
     const bool writing_random = wait_for_size(datafile, datafile::random_offset);
     const std::time_t seeded_by = std::time(nullptr);
@@ -445,8 +443,6 @@ TEST_F(run_test, overlapping_runs_take_turns_and_leave_one_whole_file) {
     }
     const outcome second = second_run.get();
     const outcome held = first.get();
-    if (!writing_random && held.err.rfind("strace: ", 0) == 0)
-        GTEST_SKIP() << "strace cannot hold a run here: " << held.err;
 
     ASSERT_TRUE(writing_random) << "the held run never reached its random section: " << held.err;
     ASSERT_LT(size_when_second_starts, datafile::file_size) << "the held run ended too soon";
@@ -464,7 +460,7 @@ TEST_F(run_test, overlapping_runs_take_turns_and_leave_one_whole_file) {
 // numbers, or what the program prints could land in it.
 TEST_F(run_test, data_file_never_takes_a_closed_console_descriptor) {
     const std::string strace = find_strace();
-    if (strace.empty()) GTEST_SKIP() << "strace is not installed; it shows the descriptors";
+    if (strace.empty()) GTEST_SKIP() << "strace is not installed or cannot trace here; it shows the descriptors";
     std::vector<std::string> args = strace_options();
     const std::vector<std::string> closed = {
         "-o",        "trace.txt", "-e", "trace=%file",
@@ -472,8 +468,6 @@ TEST_F(run_test, data_file_never_takes_a_closed_console_descriptor) {
         YUXPLASM_BIN};
     args.insert(args.end(), closed.begin(), closed.end());
     const outcome run = run_program(strace, dir, args);
-    if (run.status != 0 && run.err.rfind("strace: ", 0) == 0)
-        GTEST_SKIP() << "strace cannot trace here: " << run.err;
     EXPECT_EQ(run.status, 0) << run.err;
 
     std::ifstream trace(dir / "trace.txt");

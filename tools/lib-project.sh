@@ -186,17 +186,33 @@ check_data_file() {
     echo "$seed"
 }
 
-# workflow STEP NAME: runs the presets' workflow NAME (configure, build, and the tests
-# through ctest where it has them), which builds into build-NAME, its output in
+# workflow STEP NAME [SKIP...]: runs the presets' workflow NAME (configure, build, and the
+# tests through ctest where it has them), which builds into build-NAME, its output in
 # $work/NAME.log, limited to $build_limit and $all_tests_limit seconds together (ctest
 # limits each test too). A failure fails STEP with ctest's summary and first failed test,
-# or else the log's first error; prints ctest's summary line, if any.
+# or else the log's first error; so does a skipped test other than the SKIPs, named as
+# ctest names them. Prints ctest's summary line, if any.
 workflow() {
-    local step=$1 log="$work/$2.log" status=0 summary
-    run_limited "$((build_limit + all_tests_limit))" "$step" cmake --workflow --preset "$2" >"$log" 2>&1 \
+    local step=$1 name=$2 log="$work/$2.log" status=0 summary
+    shift 2
+    run_limited "$((build_limit + all_tests_limit))" "$step" cmake --workflow --preset "$name" >"$log" 2>&1 \
         || status=$?
     summary=$(grep -E '^[0-9]+% tests passed' "$log" || true)
-    [ "$status" -eq 0 ] || fail "$step" "cmake --workflow --preset $2 exited with status $status: ${summary:+$summary, first: $(
+    [ "$status" -eq 0 ] || fail "$step" "cmake --workflow --preset $name exited with status $status: ${summary:+$summary, first: $(
         sed -n '/tests FAILED/{n;s/^[[:space:]]*//;p;q}' "$log")}${summary:-$(first_error "$log")}, see $log"
+    only_expected_skips "$step" "$log" "$@"
     echo "$summary"
+}
+
+# only_expected_skips STEP LOG [NAME...]: fails STEP naming the first test that ctest's
+# output LOG lists as skipped and that is none of the NAMEs. ctest counts a skipped test
+# among the passed ones, so a check it could not make would otherwise pass unseen; the
+# test's reason is in its own output (ctest --test-dir BUILD -R NAME -V).
+only_expected_skips() {
+    local step=$1 log=$2 name
+    shift 2
+    while IFS= read -r name; do
+        case " $* " in *" $name "*) continue ;; esac
+        fail "$step" "test $name was skipped, see $log"
+    done < <(sed -n 's/^[[:space:]]*[0-9]\{1,\} - \(.*\) (Skipped)$/\1/p' "$log")
 }
