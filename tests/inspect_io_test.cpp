@@ -39,8 +39,8 @@ constexpr fs::perms readable_by_all =
     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
 
 // strace, which holds, faults or counts the inspector's calls for the tests that need it, as
-// needed_for says; "" when it is not installed, the test then marked skipped with that
-// reason, and to return at once.
+// needed_for says; "" when it is not installed or cannot trace here, the test then marked
+// skipped with that reason, and to return at once.
 std::string strace_or_skip(const char* needed_for) {
     std::string strace = find_strace();
     if (strace.empty())
