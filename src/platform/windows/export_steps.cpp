@@ -107,7 +107,10 @@ int open_directly(const target& t) {
 }
 
 // Marked to go when it is closed, so that nothing is left behind by a failure, a Ctrl+C or a
-// killed process; make_lasting takes the mark away.
+// killed process; make_lasting takes the mark away. The mark is set just after the file is
+// made, by a second call: CreateFileW's FILE_FLAG_DELETE_ON_CLOSE would set it in the same
+// call, but that mark cannot be taken away again, and a complete file must stay. A process
+// killed between the two calls leaves the file, empty.
 int create_temporary(const target& t, const std::string& name) {
     const std::wstring temporary = path_in_folder(t, name);
     const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE,
