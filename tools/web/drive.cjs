@@ -221,11 +221,19 @@ async function give(page, name, byDrop) {
 }
 
 async function checkInspect(page, how, expected) {
+  // A file generated first: its download must go once another file is inspected.
+  await generate(page, pinnedSeedTimes[0]);
+  if (await attribute(page, "#download-data", "href") === null) {
+    fail(how + ": generate before inspecting", "no generated file is offered");
+  }
   for (const name of Object.keys(expected.reports).sort()) {
     const step = how + ": inspect " + name;
     const started = Date.now();
     const status = await give(page, name, name === "DROPPED.DAT");
     const took = Date.now() - started;
+    if (await attribute(page, "#download-data", "href") !== null) {
+      fail(step, "#download-data still offers the generated file");
+    }
     const report = await text(page, "#report");
     if (report !== expected.reports[name])
       fail(step, "the report differs from the native inspector's: " +
