@@ -338,6 +338,37 @@ TEST(export_roundtrip_test, picture_and_gimp_palette_hold_the_values_of_the_file
     EXPECT_EQ(entries, 1024);
 }
 
+// A cell that both points visit is white whichever comes first; one the leading point alone
+// visits is orange, the second point's alone blue. Row 0 of the grid, two pixels a cell from
+// (0, 40), in a file whose records are set by hand.
+TEST(export_roundtrip_test, picture_paints_a_cell_both_points_visit_white) {
+    std::vector<unsigned char> file = generated_bytes();
+    ASSERT_EQ(file.size(), datafile::file_size) << "the generator did not make a file";
+    const auto record = [&file](std::size_t k, int lead, int offset) {
+        set_bytes(file, 4 * k, static_cast<unsigned char>(lead), 0);
+        set_bytes(file, 4 * k + 2, static_cast<unsigned char>(offset), 0);
+    };
+    for (std::size_t k = 0; k < datafile::movement_records; ++k) record(k, 5, 10);
+    record(0, 40, 5);     // the leading point at 40 first, the second at 45
+    record(1, 35, 5);     // the second point at 40 after it
+    record(9999, 15, 100);  // the leading point at 15, after every second point there
+    temp_folder dir;
+    write_bytes(dir.path() / "plasma.dat", file);
+    const outcome r = run_inspector(dir.path(), {"--png", "out.png", "plasma.dat"});
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    png_picture pic;
+    ASSERT_TRUE(read_png(dir.path() / "out.png", pic));
+    const std::vector<int> orange = {255, 96, 32}, blue = {32, 160, 255}, white = {255, 255, 255};
+    const struct {
+        int cell;
+        std::vector<int> rgb;
+    } cells[] = {{5, orange}, {35, orange}, {45, blue}, {115, blue}, {15, white}, {40, white}};
+    for (const auto& c : cells)
+        for (int dx : {0, 1})
+            for (int dy : {0, 1})
+                EXPECT_EQ(rgb_of(pic.at(2 * c.cell + dx, 40 + dy)), c.rgb) << "cell " << c.cell;
+}
+
 namespace {
 void compile_and_dump(const fs::path& dir, const std::vector<unsigned char>& expected);
 }  // namespace
