@@ -676,6 +676,7 @@ function start(yux) {
   clearShown();
   element("generate").disabled = false;
   say("Ready: generate a file, or choose or drop files to inspect.", false);
+  performance.mark("yuxplasm ready");
   generateFromAddress();
 }
 

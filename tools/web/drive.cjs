@@ -20,6 +20,9 @@ const pinnedSeedTimes = ["4323283200", "1700000000"];  // 2107, beyond a 32-bit 
 const refusedSeedTimes = ["12x", " 1", "+1", "1.5", "0x10", "9223372036854775808", "\u00e9"];
 const freshName = "FRESH.DAT";
 const stepLimit = 10000;  // ms: what a page that answers at all answers within
+const frameMeasure = "yuxplasm frame";  // the page's performance measure of each frame drawn
+const readyMark = "yuxplasm ready";     // its performance mark once it takes input
+const figures = { ready: [] };  // what the page costs, for the closing figures
 
 class Failure extends Error {}
 // A step names a file as JSON does where the name has a control character, to stay on its line.
@@ -266,7 +269,431 @@ async function checkInspect(page, how, expected) {
   passed(step, "every export and the picture the native inspector's, byte for byte");
 }
 
-async function checkPage(browser, how, url, expected, screenshot) {
+// The preview, the plots and their readouts; the damaged bytes; the page's state.
+
+// record n as #frame-info tells it, worked out from the file's bytes here.
+function recordInfo(bytes, n) {
+  const lead = bytes.readInt16LE(4 * n), offset = bytes.readInt16LE(4 * n + 2);
+  return "record " + n + ": lead " + lead + " (row " + Math.floor(lead / 320) + ", column " +
+    (((lead % 320) + 320) % 320) + "), offset " + offset;
+}
+
+// entry e as #palette-info tells it.
+function entryInfo(bytes, e) {
+  const at = 40000 + 3 * e;
+  return "entry " + e + ": red " + bytes[at] + ", green " + bytes[at + 1] + ", blue " +
+    bytes[at + 2];
+}
+
+const setRange = (page, selector, value) => page.$eval(selector, (e, v) => {
+  e.value = String(v);
+  e.dispatchEvent(new Event("input", { bubbles: true }));
+}, value);
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A canvas's pixels, read through a copy made for reading, which the browser does not ask to
+// be made otherwise.
+const pixelsOf = `(c) => {
+  const copy = document.createElement("canvas");
+  copy.width = c.width;
+  copy.height = c.height;
+  const context = copy.getContext("2d", { willReadFrequently: true });
+  context.drawImage(c, 0, 0);
+  return context.getImageData(0, 0, c.width, c.height).data;
+}`;
+
+// The preview's pixels, as a digest, and all of them.
+const canvasDigest = (page) => page.$eval("#preview", (c, pixels) => {
+  const d = eval(pixels)(c);
+  let h = 0;
+  for (let i = 0; i < d.length; ++i) h = (Math.imul(h, 31) + d[i]) >>> 0;
+  return h;
+}, pixelsOf);
+const canvasPixels = (page) => page.$eval("#preview",
+  (c, pixels) => Array.from(eval(pixels)(c)), pixelsOf);
+
+async function checkPlaying(page, how) {
+  const step = how + ": play and pause";
+  if (await attribute(page, "#play", "aria-pressed") !== "false") fail(step, "the preview starts playing");
+  const before = await canvasDigest(page);
+  const frameBefore = Number(await page.$eval("#frame", (e) => e.value));
+  await page.click("#play");
+  const started = Date.now();
+  if (await attribute(page, "#play", "aria-pressed") !== "true") {
+    fail(step, "#play is not aria-pressed once clicked");
+  }
+  await page.evaluate((name) => performance.clearMeasures(name), frameMeasure);
+  await pause(1000);
+  const playedFor = Date.now() - started;
+  await page.click("#play");
+  const frameAfter = Number(await page.$eval("#frame", (e) => e.value));
+  const stopped = await canvasDigest(page);
+  if (await attribute(page, "#play", "aria-pressed") !== "false") {
+    fail(step, "#play is still aria-pressed once clicked again");
+  }
+  if (stopped === before || frameAfter === frameBefore) {
+    fail(step, "playing for " + playedFor + " ms left the preview on frame " + frameAfter);
+  }
+  const frameTimes = await page.evaluate((name) =>
+    performance.getEntriesByName(name).map((m) => m.duration), frameMeasure);
+  await pause(400);
+  if (await canvasDigest(page) !== stopped ||
+      Number(await page.$eval("#frame", (e) => e.value)) !== frameAfter) {
+    fail(step, "the preview goes on changing once paused");
+  }
+  frameTimes.sort((a, b) => a - b);
+  figures.frame = frameTimes.length ? frameTimes[Math.floor(frameTimes.length / 2)] : NaN;
+  figures.frameMax = frameTimes.length ? frameTimes[frameTimes.length - 1] : NaN;
+  passed(step, "frames " + frameBefore + " to " + frameAfter + " in " + playedFor +
+    " ms at the default rate, then still; a frame took " + figures.frame.toFixed(2) +
+    " ms (median of " + frameTimes.length + "), at most " + figures.frameMax.toFixed(2) + " ms");
+}
+
+// The preview's frames are the native animation's, frame for frame.
+async function checkFrames(page, how) {
+  const step = how + ": frames";
+  const shown = [];
+  for (const n of [0, 1, 2]) {
+    await setRange(page, "#frame", n);
+    shown.push(await canvasPixels(page));
+  }
+  const decoded = await page.$eval("#download-animation", async (link, count) => {
+    const data = await (await fetch(link.getAttribute("href"))).arrayBuffer();
+    const decoder = new ImageDecoder({ data, type: "image/png" });
+    await decoder.tracks.ready;
+    const frames = [];
+    for (let k = 0; k < count; ++k) {
+      const { image } = await decoder.decode({ frameIndex: k });
+      const canvas = new OffscreenCanvas(image.displayWidth, image.displayHeight);
+      const context = canvas.getContext("2d");
+      context.drawImage(image, 0, 0);
+      image.close();
+      frames.push(Array.from(context.getImageData(0, 0, canvas.width, canvas.height).data));
+    }
+    return frames;
+  }, shown.length);
+  shown.forEach((pixels, n) => {
+    const k = pixels.findIndex((v, i) => v !== decoded[n][i]);
+    if (pixels.length !== decoded[n].length || k >= 0) {
+      fail(step, "frame " + n + " differs from the animation's frame " + n + " at pixel " +
+        Math.floor(k / 4) + " (column " + (Math.floor(k / 4) % 320) + ", row " +
+        Math.floor(k / 4 / 320) + ")");
+    }
+  });
+  passed(step, "frames 0 to " + (shown.length - 1) + " are the animation's, pixel for pixel");
+}
+
+async function checkReadouts(page, how, bytes) {
+  let step = how + ": #frame-info";
+  for (const n of [0, 1, 15, 4321, 9999]) {
+    await setRange(page, "#frame", n);
+    const said = await text(page, "#frame-info");
+    if (said !== recordInfo(bytes, n)) {
+      fail(step, "it reads " + JSON.stringify(said) + ", not " + JSON.stringify(recordInfo(bytes, n)));
+    }
+  }
+  if (await text(page, "#frame-info") !== "record 9999: lead " + bytes.readInt16LE(39996) +
+      " (row " + Math.floor(bytes.readInt16LE(39996) / 320) + ", column " +
+      bytes.readInt16LE(39996) % 320 + "), offset " + bytes.readInt16LE(39998)) {
+    fail(step, "the last record is misread");
+  }
+  await setRange(page, "#frame", 0);
+  if (await text(page, "#frame-info") !== "record 0: lead 16119 (row 50, column 119), offset 15621") {
+    fail(step, "record 0 is not lead 16119 (row 50, column 119), offset 15621");
+  }
+  passed(step, "records 0, 1, 15, 4321 and 9999 read as the file's bytes");
+
+  step = how + ": #palette-info";
+  for (const e of [0, 1, 511, 1023]) {
+    await setRange(page, "#palette-entry", e);
+    const said = await text(page, "#palette-info");
+    if (said !== entryInfo(bytes, e)) {
+      fail(step, "it reads " + JSON.stringify(said) + ", not " + JSON.stringify(entryInfo(bytes, e)));
+    }
+  }
+  // Hovering over the plot picks the entry under the pointer.
+  const plot = await page.$("#palette-plot");
+  await plot.scrollIntoView();
+  const box = await plot.boundingBox();
+  await page.mouse.move(box.x + box.width * 0.7, box.y + box.height / 2);
+  const entry = Number(await page.$eval("#palette-entry", (e) => e.value));
+  if (entry < 600 || entry > 800 || await text(page, "#palette-info") !== entryInfo(bytes, entry)) {
+    fail(step, "hovering at 70% of the plot's width shows " +
+      JSON.stringify(await text(page, "#palette-info")) + ", entry " + entry);
+  }
+  passed(step, "entries 0, 1, 511 and 1023 read as the file's bytes, and entry " + entry +
+    " under the pointer");
+}
+
+async function checkKeyboard(page, how) {
+  const step = how + ": keyboard";
+  await setRange(page, "#frame", 100);
+  await page.focus("#preview");
+  const frame = async () => Number(await page.$eval("#frame", (e) => e.value));
+  for (const [key, want] of [["ArrowRight", 101], ["ArrowRight", 102], ["ArrowLeft", 101],
+    ["ArrowUp", 102], ["ArrowDown", 101]]) {
+    await page.keyboard.press(key);
+    if (await frame() !== want) fail(step, key + " left frame " + await frame() + ", not " + want);
+  }
+  if (!(await text(page, "#frame-info")).startsWith("record 101:")) {
+    fail(step, "#frame-info does not follow the keys");
+  }
+  await page.keyboard.press("Space");
+  if (await attribute(page, "#play", "aria-pressed") !== "true") fail(step, "Space does not play");
+  await pause(200);
+  await page.keyboard.press("Space");
+  if (await attribute(page, "#play", "aria-pressed") !== "false") fail(step, "Space does not pause");
+  if (await frame() === 101) fail(step, "Space played no frame");
+  passed(step, "the arrow keys step one frame, Space plays and pauses");
+}
+
+// The byte where two files first differ.
+function firstDifferent(a, b) {
+  let k = 0;
+  while (k < a.length && a[k] === b[k]) ++k;
+  return k;
+}
+
+async function checkDamage(page, how, fresh, expected) {
+  for (const [name, section] of [["MOVEMENT.DAT", "movement"], ["PALETTE.DAT", "palette"],
+    ["RANDOM.DAT", "random"]]) {
+    const step = how + ": #damage of " + name;
+    const bytes = fs.readFileSync(path.join(casesDir, name));
+    const planted = firstDifferent(fresh, bytes);
+    await give(page, name, false);
+    const seen = await page.$$eval("#damage .wrong-section", (parts) => parts.map((p) => ({
+      section: p.dataset.section,
+      offset: p.dataset.offset,
+      marked: Array.from(p.querySelectorAll(".first")).map((s) => Number(s.dataset.offset)),
+      wrong: Array.from(p.querySelectorAll(".wrong")).map((s) => [Number(s.dataset.offset),
+        s.textContent]),
+      text: p.textContent,
+    })));
+    const part = seen.find((p) => p.section === section);
+    if (!part || seen.length !== 1) {
+      fail(step, "#damage lists " + JSON.stringify(seen.map((p) => p.section)) + ", not the " +
+        section + " section alone");
+    }
+    if (!part.marked.includes(planted)) {
+      fail(step, "the planted byte " + planted + " is not among those marked: " + part.marked);
+    }
+    const hex = (v) => v.toString(16).toUpperCase().padStart(2, "0");
+    if (!part.text.includes(hex(bytes[planted])) || !part.text.includes(hex(fresh[planted])) ||
+        !part.text.includes("byte " + part.offset)) {
+      fail(step, "#damage does not show the found byte " + hex(bytes[planted]) + ", the expected " +
+        hex(fresh[planted]) + " and the offset");
+    }
+    const report = await text(page, "#report");
+    if (report !== expected.reports[name]) fail(step, "the report is not the native one");
+    const offsetWord = new RegExp("\\b" + part.offset + "\\b");
+    const line = report.split("\n").find((l) => l.startsWith(section)) || "";
+    // Until the inspector's reports give byte offsets, only the #damage view is checked.
+    const reportOffsets = /\bbyte \d/.test(expected.reports["MOVEMENT.DAT"]);
+    if (reportOffsets && !offsetWord.test(line)) {
+      fail(step, "the report's " + section + " line does not give byte " + part.offset + ": " + line);
+    }
+    passed(step, "byte " + planted + " (" + hex(fresh[planted]) + " found as " +
+      hex(bytes[planted]) + ") marked in the value at byte " + part.offset +
+      (reportOffsets ? ", which the report gives too" : "; the report gives no byte offsets"));
+  }
+}
+
+// What a page shows of a file: none of it may stay once a seed time is refused.
+async function leftShown(page) {
+  return page.evaluate((pixels) => {
+    const left = [];
+    const byId = (id) => document.getElementById(id);
+    for (const id of ["report", "damage", "frame-info", "palette-info", "files"]) {
+      if (byId(id).textContent.trim() !== "") left.push("#" + id);
+    }
+    for (const link of document.querySelectorAll("a[download]")) {
+      if (link.hasAttribute("href")) left.push("#" + link.id);
+    }
+    if (byId("picture").hasAttribute("src")) left.push("#picture");
+    for (const id of ["preview", "random"]) {
+      if (eval(pixels)(byId(id)).some((v) => v !== 0)) left.push("#" + id + " drawn");
+    }
+    if (!byId("play").disabled) left.push("#play enabled");
+    return left;
+  }, pixelsOf);
+}
+
+async function checkState(page, how, expected) {
+  let step = how + ": a refused seed time after a file";
+  await give(page, "MOVEMENT.DAT", false);
+  await generate(page, "12x");
+  const left = await leftShown(page);
+  if (left.length > 0) fail(step, "still shown: " + left.join(", "));
+  passed(step, "nothing of MOVEMENT.DAT left beside the refusal");
+
+  step = how + ": the same file again";
+  await give(page, freshName, false);
+  await generate(page, "1700000000");
+  await give(page, freshName, false);
+  if (await text(page, "#report") !== expected.reports[freshName]) {
+    fail(step, "the report after " + freshName + " was chosen again is not its own: " +
+      lineDifference(expected.reports[freshName], await text(page, "#report")));
+  }
+  passed(step, freshName + " chosen again after a generation is inspected again");
+
+  step = how + ": several files";
+  const names = ["MOVEMENT.DAT", freshName, "notes.txt"];
+  const input = await page.$("#file");
+  await statusAfter(page, step, () => input.uploadFile(...names.map((n) => path.join(casesDir, n))));
+  const listed = await page.$$eval("#files button", (b) => b.map((e) => e.textContent));
+  if (listed.length !== names.length || !names.every((n, k) => listed[k].startsWith(n + ":"))) {
+    fail(step, "#files lists " + JSON.stringify(listed));
+  }
+  for (const k of [1, 2, 0]) {
+    const status = await statusAfter(page, step, () => page.click("#files li:nth-child(" + (k + 1) + ") button"));
+    if (await text(page, "#report") !== expected.reports[names[k]]) {
+      fail(step, "picking " + names[k] + " shows another report (" + status + ")");
+    }
+    const pressed = await page.$$eval("#files button", (b) => b.map((e) => e.getAttribute("aria-pressed")));
+    if (pressed.filter((p) => p === "true").length !== 1 || pressed[k] !== "true") {
+      fail(step, "picking " + names[k] + " marks " + JSON.stringify(pressed));
+    }
+  }
+  const carrier = await page.evaluateHandle(() => {
+    const e = document.createElement("input");
+    e.type = "file";
+    e.multiple = true;
+    return e;
+  });
+  await carrier.uploadFile(path.join(casesDir, "PALETTE.DAT"), path.join(casesDir, freshName));
+  await statusAfter(page, step, () => carrier.evaluate((e) => {
+    const carried = new DataTransfer();
+    for (const file of e.files) carried.items.add(file);
+    document.getElementById("drop").dispatchEvent(
+      new DragEvent("drop", { dataTransfer: carried, bubbles: true, cancelable: true }));
+  }));
+  const dropped = await page.$$eval("#files button", (b) => b.map((e) => e.textContent));
+  if (dropped.length !== 2 || await text(page, "#report") !== expected.reports["PALETTE.DAT"]) {
+    fail(step, "two files dropped list as " + JSON.stringify(dropped));
+  }
+  passed(step, "three chosen and two dropped, each listed by name with its report");
+
+  step = how + ": Enter in #seed-time";
+  await page.$eval("#seed-time", (e) => { e.value = ""; });
+  await page.focus("#seed-time");
+  await page.keyboard.type("4323283200");
+  const status = await statusAfter(page, step, () => page.keyboard.press("Enter"));
+  if (!status.includes("valid data file")) fail(step, "the page says: " + status);
+  sameBytes(step, nativeFile("4323283200"), await bytesAt(page, "#download-data", "href"));
+  passed(step, "generates the native file");
+
+  step = how + ": the link that generates again";
+  const link = await attribute(page, "#again-link", "href");
+  if (link !== "#seed-time=4323283200" || !(await text(page, "#again")).includes(
+    "SOURCE_DATE_EPOCH=4323283200 yuxplasm")) {
+    fail(step, "the page offers " + JSON.stringify(link) + " beside " +
+      JSON.stringify(await text(page, "#again")));
+  }
+  const again = await page.browser().newPage();
+  try {
+    await again.goto(page.url().replace(/#.*$/, "") + "#seed-time=1700000000", { timeout: stepLimit });
+    await again.waitForFunction(() => document.getElementById("status").textContent.includes("valid"),
+      { timeout: stepLimit });
+    if (await again.$eval("#seed-time", (e) => e.value) !== "1700000000") {
+      fail(step, "#seed-time=1700000000 does not fill the field");
+    }
+    sameBytes(step, nativeFile("1700000000"), await bytesAt(again, "#download-data", "href"));
+  } catch (error) {
+    if (error instanceof Failure) throw error;
+    fail(step, "index.html#seed-time=1700000000 did not generate: " + error.message);
+  } finally {
+    await again.close();
+  }
+  passed(step, "#seed-time=4323283200 offered beside the command; #seed-time=1700000000 " +
+    "fills the field and generates the native file");
+}
+
+const phone = { width: 390, height: 844, isMobile: true, hasTouch: true };
+const desktop = { width: 1280, height: 900 };
+
+// The page loaded again at a size and in a colour scheme (a new size for a phone or from one
+// reloads the page anyway), showing MOVEMENT.DAT beside FRESH.DAT.
+async function showAt(page, step, viewport, scheme) {
+  await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
+  await page.setViewport(viewport);
+  await page.reload({ timeout: stepLimit });
+  await page.waitForFunction(() => !document.getElementById("generate").disabled,
+    { timeout: stepLimit });
+  figures.ready.push(await page.evaluate((name) =>
+    performance.getEntriesByName(name)[0].startTime, readyMark));
+  const input = await page.$("#file");
+  await statusAfter(page, step, () => input.uploadFile(
+    path.join(casesDir, "MOVEMENT.DAT"), path.join(casesDir, freshName)));
+}
+
+// The page at a phone's width: no sideways scrolling, every control a 24 px target at least,
+// the Inspect box speaking of choosing files on a touch screen.
+async function checkPhone(page, how) {
+  const step = how + ": phone";
+  await showAt(page, step, phone, "light");
+  const seen = await page.evaluate(() => {
+    const small = [];
+    for (const e of document.querySelectorAll("button, input, select, a[href], a[download]")) {
+      const box = e.getBoundingClientRect();
+      if (box.width === 0 && box.height === 0) continue;
+      if (box.width < 24 || box.height < 24) {
+        small.push((e.id || e.textContent) + " " + box.width.toFixed(0) + "x" + box.height.toFixed(0));
+      }
+    }
+    const shown = (s) => getComputedStyle(document.querySelector(s)).display !== "none";
+    const wide = [];  // what sticks out
+    for (const e of document.querySelectorAll("body *")) {
+      const right = e.getBoundingClientRect().right;
+      if (right > 390) wide.push((e.id ? "#" + e.id : e.tagName) + " to " + right.toFixed(0));
+    }
+    return { width: document.documentElement.scrollWidth, small, wide,
+      touch: shown(".touch-only"), pointer: shown(".pointer-only") };
+  });
+  if (seen.width > 390) {
+    fail(step, "the page is " + seen.width + " px wide at 390: " + seen.wide.slice(0, 4).join(", "));
+  }
+  if (seen.small.length > 0) fail(step, "targets under 24x24 px: " + seen.small.join(", "));
+  if (!seen.touch || seen.pointer) {
+    fail(step, "the Inspect box speaks of dropping files on a touch screen");
+  }
+  passed(step, "390 px wide, no control under 24x24 px, choosing files on a touch screen");
+}
+
+// Screenshots of a damaged file shown beside a fresh one, on a desktop and a phone, light and
+// dark, left in the output folder.
+async function screenshots(page, how) {
+  const shots = [];
+  for (const [name, viewport, scheme] of [["desktop-light", desktop, "light"],
+    ["desktop-dark", desktop, "dark"], ["phone-light", phone, "light"],
+    ["phone-dark", phone, "dark"]]) {
+    await showAt(page, how + ": screenshots", viewport, scheme);
+    const file = "web-check-" + name + ".png";
+    await page.screenshot({ path: path.join(outDir, file), fullPage: true });
+    shots.push(file);
+  }
+  await page.emulateMediaFeatures([]);
+  await page.setViewport({ width: 1100, height: 900 });
+  await page.reload({ timeout: stepLimit });
+  await page.waitForFunction(() => !document.getElementById("generate").disabled,
+    { timeout: stepLimit });
+  return shots;
+}
+
+async function checkViews(page, how, expected) {
+  const fresh = fs.readFileSync(path.join(casesDir, freshName));
+  await give(page, freshName, false);
+  await checkPlaying(page, how);
+  if (exportOptions.animation) await checkFrames(page, how);
+  await checkReadouts(page, how, fresh);
+  await checkKeyboard(page, how);
+  await checkDamage(page, how, fresh, expected);
+  await checkState(page, how, expected);
+  await checkPhone(page, how);
+  const shots = await screenshots(page, how);
+  passed(how + ": screenshots", "MOVEMENT.DAT shown beside FRESH.DAT: " + shots.join(", "));
+}
+
+async function checkPage(browser, how, url, expected, screenshot, views) {
   const page = await browser.newPage();
   const troubles = [];
   page.on("pageerror", (error) => troubles.push("page error: " + error.message));
@@ -290,11 +717,15 @@ async function checkPage(browser, how, url, expected, screenshot) {
       fail(how + ": load", "the page is not ready after " + stepLimit + " ms: " +
         await text(page, "#status") + " " + troubles.join("; "));
     }
-    passed(how + ": load", "the page loads from " + url);
+    const ready = await page.evaluate((name) =>
+      performance.getEntriesByName(name).map((m) => m.startTime)[0], readyMark);
+    passed(how + ": load", "the page loads from " + url + ", taking input " +
+      (ready === undefined ? "(not marked)" : ready.toFixed(0) + " ms") + " after the request");
     await checkGenerate(page, how);
     await checkInspect(page, how, expected);
     await page.$eval("#seed-time", (e) => { e.value = ""; });
     if (screenshot) await page.screenshot({ path: screenshot, fullPage: true });
+    if (views) await checkViews(page, how, expected);
   } finally {
     if (troubles.length > 0) fail(how, troubles.join("; "));
   }
@@ -307,9 +738,15 @@ async function main() {
   const browser = await launch(path.join(outDir, "profile"));
   try {
     const served = "http://127.0.0.1:" + server.address().port + "/index.html";
-    await checkPage(browser, "HTTP", served, expected, path.join(outDir, "web-check.png"));
+    await checkPage(browser, "HTTP", served, expected, path.join(outDir, "web-check.png"), true);
     const opened = pathToFileURL(path.join(pageDir, "index.html")).href;
-    await checkPage(browser, "file://", opened, expected, null);
+    await checkPage(browser, "file://", opened, expected, null, false);
+    let size = 0;
+    for (const name of fs.readdirSync(pageDir)) size += fs.statSync(path.join(pageDir, name)).size;
+    const ready = figures.ready.sort((a, b) => a - b).map((t) => t.toFixed(0));
+    passed("page's cost", "a frame in " + figures.frame.toFixed(2) + " ms (median), at most " +
+      figures.frameMax.toFixed(2) + " ms; the page " + size + " bytes uncompressed; taking " +
+      "input " + ready.join(", ") + " ms after a reload over HTTP");
   } finally {
     await browser.close();
     server.close();
