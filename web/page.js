@@ -479,14 +479,37 @@ function start(yux) {
   }
 
   // Shows the file now held by the program: its report, exports, damage, preview and plots.
-  function show(verdict) {
-    element("report").textContent = text(yux._yux_report());
-    tables = verdict > 0 ? copyTables() : null;
-    for (const e of exportsShown) {
-      const bytes = verdict > 0 && yux._yux_export(e.k) ? output() : null;
+  // The file shown is numbered; exports still being made for an earlier one are dropped.
+  let shownNumber = 0;
+
+  // Makes the exports of the file shown one at a time, each in a task of its own, so that
+  // the page shows the file and answers while the longer ones are made; then says done.
+  function makeExports(verdict, said, isError) {
+    const number = ++shownNumber;
+    const waiting = verdict > 0 ? exportsShown.slice() : [];
+    const next = () => {
+      if (number !== shownNumber) return;
+      const e = waiting.shift();
+      if (!e) {
+        say(said, isError);
+        return;
+      }
+      const bytes = yux._yux_export(e.k) ? output() : null;
       offer(e.id, bytes, e.type);
       if (e.k === pictureExport) offer("picture", bytes, e.type);
-    }
+      setTimeout(next, 0);
+    };
+    if (waiting.length > 0) say(said + " Making its exports…", isError, true);
+    setTimeout(next, 0);
+  }
+
+  // Shows the file the program holds now, and says said once its exports are made.
+  function show(verdict, said) {
+    element("report").textContent = text(yux._yux_report());
+    tables = verdict > 0 ? copyTables() : null;
+    for (const e of exportsShown) offer(e.id, null);
+    offer("picture", null);
+    makeExports(verdict, said, verdict === 0);
     for (const id of ["play", "frame", "speed", "palette-entry"]) element(id).disabled = !tables;
     const wrongFrame = tables && tables.wrong.find((w) => w.section === "movement");
     const wrongEntry = tables && tables.wrong.find((w) => w.section === "palette");
@@ -503,6 +526,7 @@ function start(yux) {
   function clearShown() {
     element("report").textContent = "";
     tables = null;
+    ++shownNumber;
     for (const e of exportsShown) offer(e.id, null);
     offer("picture", null);
     offer("download-data", null);
@@ -548,8 +572,7 @@ function start(yux) {
       say(file.said, true);
     } else {
       const verdict = inspectGiven(file);
-      show(verdict);
-      say(file.name + " " + verdicts[verdict] + ".", verdict === 0);
+      show(verdict, file.name + " " + verdicts[verdict] + ".");
     }
     listFiles(k);
   }
@@ -589,15 +612,14 @@ function start(yux) {
       return;
     }
     offer("download-data", output(), "application/octet-stream");
-    show(verdict);
+    show(verdict, "YUXSPLASM.DAT " + verdicts[verdict] + ". Generated in " + took.toFixed(0) +
+      " ms.");
     const again = text(yux._yux_again());
     element("again-command").textContent = "SOURCE_DATE_EPOCH=" + again + " yuxplasm";
     const link = element("again-link");
     link.href = "#seed-time=" + encodeURIComponent(again);
     link.textContent = link.href;
     element("again").hidden = false;
-    say("YUXSPLASM.DAT " + verdicts[verdict] + ". Generated in " + took.toFixed(0) + " ms.",
-      false);
   }
 
   // index.html#seed-time=N: fills the field and generates.

@@ -15,11 +15,14 @@ const { pathToFileURL } = require("url");
 const { serve, launch } = require("./browser.cjs");
 
 const [pageDir, nativeBuild, casesDir, outDir] = process.argv.slice(2);
-const exportOptions = { png: "--png", gpl: "--gpl", h: "--c-header", inc: "--asm", mjs: "--js" };
+// Each export's key, the native inspector's option and the name the page downloads it as.
+const exportOptions = { png: "--png", gpl: "--gpl", h: "--c-header", inc: "--asm", mjs: "--js",
+  animation: "--animation" };
+const exportName = (kind) => kind === "animation" ? "plasma-animation.png" : "plasma." + kind;
 const pinnedSeedTimes = ["4323283200", "1700000000"];  // 2107, beyond a 32-bit time_t; 2023
 const refusedSeedTimes = ["12x", " 1", "+1", "1.5", "0x10", "9223372036854775808", "\u00e9"];
 const freshName = "FRESH.DAT";
-const stepLimit = 10000;  // ms: what a page that answers at all answers within
+const stepLimit = 30000;  // ms: what a page that answers at all answers within, on a busy machine
 const frameMeasure = "yuxplasm frame";  // the page's performance measure of each frame drawn
 const readyMark = "yuxplasm ready";     // its performance mark once it takes input
 const figures = { ready: [] };  // what the page costs, for the closing figures
@@ -73,14 +76,14 @@ function nativeExpectations() {
   const exportsDir = fs.mkdtempSync(path.join(outDir, "native-exports-"));
   const args = [];
   for (const [kind, option] of Object.entries(exportOptions)) {
-    args.push(option, path.join(exportsDir, "plasma." + kind));
+    args.push(option, path.join(exportsDir, exportName(kind)));
   }
   const run = runNative("native exports", "yuxplasm-inspect",
     [...args, path.join(casesDir, freshName)]);
   if (run.status !== 0) fail("native exports", "status " + run.status + ": " + run.stderr);
   const exports = {};
   for (const kind of Object.keys(exportOptions)) {
-    exports[kind] = fs.readFileSync(path.join(exportsDir, "plasma." + kind));
+    exports[kind] = fs.readFileSync(path.join(exportsDir, exportName(kind)));
   }
   return { reports, exports };
 }
@@ -256,8 +259,8 @@ async function checkInspect(page, how, expected) {
   await give(page, freshName, false);
   for (const kind of Object.keys(exportOptions)) {
     const name = await attribute(page, "#download-" + kind, "download");
-    if (name !== "plasma." + kind) {
-      fail(step, "#download-" + kind + " is named " + name + ", not plasma." + kind);
+    if (name !== exportName(kind)) {
+      fail(step, "#download-" + kind + " is named " + name + ", not " + exportName(kind));
     }
     sameBytes(step + ": " + name, expected.exports[kind],
       await bytesAt(page, "#download-" + kind, "href"));
