@@ -88,12 +88,6 @@ cell cell_of(std::int32_t grid_offset) {
     return {row, column};
 }
 
-// The byte of field number field (of fields bytes each) of item k in a section.
-std::size_t byte_of(std::size_t section, std::size_t item_size, std::size_t k, std::size_t field,
-                    std::size_t field_size) {
-    return section + k * item_size + field * field_size;
-}
-
 // The file the generator would have written in place of the one shown, and where the shown
 // one differs first in each section. The random section's is the stream of the seed that
 // gives most of its values; without one its values are not known, and the shown ones stand.
@@ -119,36 +113,18 @@ void locate_wrong_values() {
                     shown.data() + datafile::random_offset, datafile::random_length);
 
     const inspect::mismatch& m = found.movement;
-    if (m.count > 0) {
-        const std::size_t field = std::strcmp(m.field, "lead") == 0 ? 0 : 1;
-        wrong.push_back({"movement", m.item,
-                         byte_of(datafile::movement_offset, datafile::movement_record_size,
-                                 m.item, field, datafile::word_size),
-                         datafile::word_size});
-    }
+    if (m.count > 0) wrong.push_back({"movement", m.item, m.byte, datafile::word_size});
     const inspect::mismatch& p = found.palette;
-    if (p.count > 0) {
-        const char* fields[] = {"red", "green", "blue"};
-        std::size_t field = 0;
-        while (field < 2 && std::strcmp(p.field, fields[field]) != 0) ++field;
-        wrong.push_back({"palette", p.item,
-                         byte_of(datafile::palette_offset, datafile::palette_entry_size, p.item,
-                                 field, datafile::byte_size),
-                         datafile::byte_size});
-    }
+    if (p.count > 0) wrong.push_back({"palette", p.item, p.byte, datafile::byte_size});
     if (found.seed) return;
-    std::optional<std::size_t> item;
+    std::optional<std::size_t> item;  // the value the report names
     if (found.random_too_large > 0)
         item = found.first_too_large;
-    else if (seed)
-        for (std::size_t k = 0; k < datafile::random_values && !item; ++k)
-            if (datafile::random_at(shown.data(), k) != datafile::random_at(expected.data(), k))
-                item = k;
+    else if (found.nearest)
+        item = found.nearest->first_differing;
     if (item)
-        wrong.push_back({"random", *item,
-                         byte_of(datafile::random_offset, datafile::random_value_size, *item, 0,
-                                 datafile::word_size),
-                         datafile::word_size});
+        wrong.push_back(
+            {"random", *item, datafile::random_value_byte(*item), datafile::random_value_size});
     else
         wrong.push_back({"random", 0, datafile::file_size, 0});
 }

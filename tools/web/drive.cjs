@@ -490,14 +490,12 @@ async function checkDamage(page, how, fresh, expected) {
     if (report !== expected.reports[name]) fail(step, "the report is not the native one");
     const offsetWord = new RegExp("\\b" + part.offset + "\\b");
     const line = report.split("\n").find((l) => l.startsWith(section)) || "";
-    // Until the inspector's reports give byte offsets, only the #damage view is checked.
-    const reportOffsets = /\bbyte \d/.test(expected.reports["MOVEMENT.DAT"]);
-    if (reportOffsets && !offsetWord.test(line)) {
+    if (!offsetWord.test(line)) {
       fail(step, "the report's " + section + " line does not give byte " + part.offset + ": " + line);
     }
     passed(step, "byte " + planted + " (" + hex(fresh[planted]) + " found as " +
       hex(bytes[planted]) + ") marked in the value at byte " + part.offset +
-      (reportOffsets ? ", which the report gives too" : "; the report gives no byte offsets"));
+      ", which the report gives too");
   }
 }
 
