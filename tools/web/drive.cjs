@@ -592,6 +592,7 @@ async function checkState(page, how, expected) {
   }
   const again = await page.browser().newPage();
   try {
+    await again.setBypassCSP(true);  // as on the driver's page: its fetch() reads the link
     await again.goto(page.url().replace(/#.*$/, "") + "#seed-time=1700000000", { timeout: stepLimit });
     await again.waitForFunction(() => document.getElementById("status").textContent.includes("valid"),
       { timeout: stepLimit });
