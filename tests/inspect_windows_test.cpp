@@ -356,22 +356,41 @@ TEST(inspect_windows_test, names_outside_the_code_page_are_inspected_and_exporte
     EXPECT_EQ(inspected.status, 0) << inspected.err;
 }
 
-// The console goes to the data file by cmd.exe's ">" or ">>": the run writes nothing and
-// ends with 255; what ">" emptied stays empty, and ">>" leaves the file as it was.
+// The console goes to the data file by cmd.exe's ">", ">>" or "2>>", with SOURCE_DATE_EPOCH
+// unset or malformed: the run writes nothing into it and ends with 255; what ">" emptied
+// stays empty, and ">>" leaves the file as it was. With only standard error in the file, the
+// refusal goes to standard output.
 TEST(inspect_windows_test, generator_console_into_its_data_file_is_refused) {
     const char* const shell = std::getenv("COMSPEC");
     if (!shell) GTEST_SKIP() << "COMSPEC names no cmd.exe here";
     temp_folder dir;
     const std::string generator = fs::absolute(YUXPLASM_BIN).make_preferred().string();
-    for (const char* redirect : {">", ">>"}) {
-        write_text(dir.path() / datafile::name, "previous\n");
-        const outcome r = run_program(
-            shell, dir.path(), {"/c", generator + " " + redirect + " " + datafile::name});
-        EXPECT_EQ(r.status, 255) << redirect << ": " << r.err;
-        EXPECT_EQ(text_of(dir.path() / datafile::name),
-                  std::string(redirect) == ">" ? "" : "previous\n")
-            << redirect;
+    const struct {
+        const char* redirect;
+        bool emptied;
+        bool refusal_on_output;
+    } cases[] = {
+        {"> YUXSPLASM.DAT", true, false},
+        {">> YUXSPLASM.DAT", false, false},
+        {"2>> YUXSPLASM.DAT", false, true},
+        {">> YUXSPLASM.DAT 2>&1", false, false},
+    };
+    for (const char* epoch : {"", "x"}) {
+        // Inherited by cmd.exe and the generator; "" unsets it.
+        SetEnvironmentVariableA("SOURCE_DATE_EPOCH", *epoch ? epoch : nullptr);
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.redirect) + ", SOURCE_DATE_EPOCH=" + epoch;
+            write_text(dir.path() / datafile::name, "previous\n");
+            const outcome r =
+                run_program(shell, dir.path(), {"/c", generator + " " + c.redirect});
+            EXPECT_EQ(r.status, 255) << what << ": " << r.err;
+            EXPECT_EQ(text_of(dir.path() / datafile::name), c.emptied ? "" : "previous\n")
+                << what;
+            EXPECT_EQ(contains(r.out, "the console goes into YUXSPLASM.DAT"), c.refusal_on_output)
+                << what << ": " << r.out;
+        }
     }
+    SetEnvironmentVariableA("SOURCE_DATE_EPOCH", nullptr);
 }
 
 // The report sent into the file inspected, by cmd.exe's ">" or ">>" and any name of it, is
