@@ -695,7 +695,7 @@ function start(yux) {
   }).observe(element("paths"));
   matchMedia("(prefers-color-scheme: dark)").addEventListener("change", drawPlots);
 
-  clearShown();
+  // The empty plots are drawn by the observer's first call, after the page takes input.
   element("generate").disabled = false;
   say("Ready: generate a file, or choose or drop files to inspect.", false);
   performance.mark("yuxplasm ready");
