@@ -156,7 +156,8 @@ std::string nearest_line(const bytes& f, std::uint16_t seed) {
     return inspect::format(
         "random section: value %zu at byte %zu is %u where seed %u gives %u (%zu of 32768 "
         "values from seed %u)\n",
-        first, datafile::random_offset + 2 * first, datafile::unsigned_word(&f[datafile::random_offset + 2 * first]),
+        first, datafile::random_offset + 2 * first,
+        datafile::unsigned_word(&f[datafile::random_offset + 2 * first]),
         static_cast<unsigned>(seed), datafile::unsigned_word(&stream[2 * first]), matches,
         static_cast<unsigned>(seed));
 }
@@ -198,7 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             above, first_above, datafile::random_offset + 2 * first_above,
             datafile::unsigned_word(&file[datafile::random_offset + 2 * first_above]));
     } else if ((seed = stream_seed(file))) {
-        expected += inspect::format("random section: all 32768 values in range, from seed %u\n", *seed);
+        expected +=
+            inspect::format("random section: all 32768 values in range, from seed %u\n", *seed);
     } else {
         // The edits keep most of base_seed's stream, or a whole file may come near another
         // seed's, which the report's own choice is then checked against.
@@ -227,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool dated = starts_with(rest, "likely generated at ");
     const std::string after_date = dated ? rest.substr(rest.find('\n') + 1) : rest;
     const std::string command = inspect::format("to write %s again: SOURCE_DATE_EPOCH=",
-                                       generated ? "this file" : "its random block");
+                                                generated ? "this file" : "its random block");
     const bool again = starts_with(after_date, command);
     const std::string last = again ? after_date.substr(after_date.find('\n') + 1) : after_date;
     if (dated != seed.has_value() || again != seed.has_value() || last != verdict ||

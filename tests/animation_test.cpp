@@ -64,10 +64,11 @@ std::vector<chunk> chunks_of(const std::vector<unsigned char>& png) {
         }
         EXPECT_EQ(big_endian(png, at + 8 + size), crc32(&png[at + 4], 4 + size))
             << "CRC of the chunk at " << at;
-        found.push_back({std::string(png.begin() + static_cast<std::ptrdiff_t>(at + 4),
-                                     png.begin() + static_cast<std::ptrdiff_t>(at + 8)),
-                         std::vector<unsigned char>(png.begin() + static_cast<std::ptrdiff_t>(at + 8),
-                                                    png.begin() + static_cast<std::ptrdiff_t>(at + 8 + size))});
+        found.push_back(
+            {std::string(png.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                         png.begin() + static_cast<std::ptrdiff_t>(at + 8)),
+             std::vector<unsigned char>(png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                                        png.begin() + static_cast<std::ptrdiff_t>(at + 8 + size))});
         at += 12 + size;
     }
     return found;
@@ -87,13 +88,15 @@ std::vector<std::vector<unsigned char>> data_files() {
     if (damaged.size() == datafile::file_size) {
         const unsigned char record[] = {0x00, 0x80, 0xFF, 0x7F};  // lead -32768, offset 32767
         std::copy(record, record + 4, damaged.begin());
-        for (std::size_t k = 0; k < 9; ++k) damaged[40000 + k] = static_cast<unsigned char>(64 + 20 * k);
+        for (std::size_t k = 0; k < 9; ++k)
+            damaged[40000 + k] = static_cast<unsigned char>(64 + 20 * k);
     }
     return {valid_bytes(), damaged};
 }
 
 // Exports the animation of file in dir as out.png; its bytes.
-std::vector<unsigned char> animation_of(const fs::path& dir, const std::vector<unsigned char>& file) {
+std::vector<unsigned char> animation_of(const fs::path& dir,
+                                        const std::vector<unsigned char>& file) {
     write_bytes(dir / "plasma.dat", file);
     const outcome r = run_inspector(dir, {"--animation", "out.png", "plasma.dat"});
     EXPECT_LE(r.status, 1) << r.out << r.err;
@@ -151,8 +154,8 @@ TEST(animation_test, default_image_is_the_preview_frame_0) {
         temp_folder dir;
         const std::vector<unsigned char> png = animation_of(dir.path(), file);
         int w = 0, h = 0, channels = 0;
-        unsigned char* pixels = stbi_load_from_memory(png.data(), static_cast<int>(png.size()),
-                                                      &w, &h, &channels, 4);
+        unsigned char* pixels =
+            stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &channels, 4);
         ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
         const std::vector<unsigned char> decoded(pixels, pixels + frame_bytes);
         stbi_image_free(pixels);
@@ -185,7 +188,8 @@ TEST(animation_test, ffmpeg_plays_every_frame_of_the_preview) {
     const std::string probe = output_of(
         ffprobe +
         " -v error -count_frames -show_entries stream=codec_name,width,height,nb_read_frames,"
-        "r_frame_rate -of default=nw=1 '" + out + "'");
+        "r_frame_rate -of default=nw=1 '" +
+        out + "'");
     EXPECT_EQ(probe,
               "codec_name=apng\nwidth=320\nheight=200\nr_frame_rate=100000/1429\n"
               "nb_read_frames=70\n");

@@ -164,8 +164,10 @@ TEST(check_test, generation_time_is_the_latest_second_with_the_seed) {
 // Whatever the file's time, the second told is never after it, is less than one cycle
 // before it, and has the seed's low 16 bits.
 TEST(check_test, generation_time_is_never_after_the_file) {
+    // clang-format off
     const std::time_t times[] = {0, 1, 1000, 65535, 65536, -1, -1000, -65536, -65537, 1765000000,
                                  latest, latest - 1000, earliest + 65536, earliest + 70000};
+    // clang-format on
     for (const std::time_t modified : times)
         for (const int s : {0, 1, 999, 1000, 1001, 32768, 65535}) {
             const auto seed = static_cast<std::uint16_t>(s);

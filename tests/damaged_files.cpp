@@ -57,7 +57,8 @@ const std::vector<damaged_file>& damaged_files() {
              set_word(b, 9998 * 4 + 2, 1);
          },
          "m",
-         {"movement section: 2 of 10000 records differ; first: record 9998, offset at byte 39994:"}},
+         {"movement section: 2 of 10000 records differ; first: record 9998, offset at byte "
+          "39994:"}},
         {"palette_first_red",
          [](bytes& b) { b[datafile::palette_offset] = 0; },
          "p",
@@ -108,7 +109,8 @@ const std::vector<damaged_file>& damaged_files() {
         {"random_last_above_32767",
          [](bytes& b) { set_word(b, last_value, 0x8000); },
          "r",
-         {"random section: 1 of 32768 values above 32767; first: value 32767 at byte 108606 is 32768\n"}},
+         {"random section: 1 of 32768 values above 32767; first: value 32767 at byte 108606 is "
+          "32768\n"}},
         {"random_reordered",
          [](bytes& b) {
              std::swap(b[datafile::random_offset + 100], b[datafile::random_offset + 102]);

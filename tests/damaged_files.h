@@ -9,7 +9,8 @@
 struct damaged_file {
     const char* name;
     std::function<void(std::vector<unsigned char>&)> damage;  // done to a valid file's bytes
-    const char* damaged;  // the sections it changes (m: movement, p: palette, r: random); none for a wrong size
+    const char* damaged;  // the sections it changes (m: movement, p: palette, r: random); none for
+                          // a wrong size
     std::vector<std::string> report;  // parts the report must hold
 };
 

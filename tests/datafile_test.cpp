@@ -1,8 +1,4 @@
 // The word and byte writers: exact bytes, low byte first, whatever the host.
-#include "datafile/layout.h"
-#include "datafile/reader.h"
-#include "datafile/writer.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +6,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "datafile/layout.h"
+#include "datafile/reader.h"
+#include "datafile/writer.h"
 #include "files.h"
 
 namespace {

@@ -207,6 +207,7 @@ TEST_F(export_place_test, targets_are_the_same_file_exactly_when_they_land_toget
         const char* a;
         const char* b;
         bool same;
+        // clang-format off
     } cases[] = {
         {"file.txt", "link.txt", true},
         {"file.txt", "sub/../file.txt", true},
@@ -217,6 +218,7 @@ TEST_F(export_place_test, targets_are_the_same_file_exactly_when_they_land_toget
         {"new.png", "sub/new.png", false},
         {"dangling.png", "file.txt", false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         platform::target a, b;
         ASSERT_EQ(platform::find_target((dir / c.a).string(), a), 0) << c.a;

@@ -304,8 +304,8 @@ TEST(export_roundtrip_test, picture_and_gimp_palette_hold_the_values_of_the_file
     bright[40000 + 3 * 6 + 1] = 100;
     bright[40000 + 3 * 6 + 2] = 255;
     write_bytes(dir.path() / "bright.dat", bright);
-    const outcome shown = run_inspector(
-        dir.path(), {"--png", "bright.png", "--gpl", "bright.gpl", "bright.dat"});
+    const outcome shown =
+        run_inspector(dir.path(), {"--png", "bright.png", "--gpl", "bright.gpl", "bright.dat"});
     ASSERT_EQ(shown.status, 1) << shown.out << shown.err;
     png_picture bright_pic;
     ASSERT_TRUE(read_png(dir.path() / "bright.png", bright_pic));
@@ -349,8 +349,8 @@ TEST(export_roundtrip_test, picture_paints_a_cell_both_points_visit_white) {
         set_bytes(file, 4 * k + 2, static_cast<unsigned char>(offset), 0);
     };
     for (std::size_t k = 0; k < datafile::movement_records; ++k) record(k, 5, 10);
-    record(0, 40, 5);     // the leading point at 40 first, the second at 45
-    record(1, 35, 5);     // the second point at 40 after it
+    record(0, 40, 5);       // the leading point at 40 first, the second at 45
+    record(1, 35, 5);       // the second point at 40 after it
     record(9999, 15, 100);  // the leading point at 15, after every second point there
     temp_folder dir;
     write_bytes(dir.path() / "plasma.dat", file);
@@ -480,8 +480,7 @@ TEST(export_roundtrip_test, nasm_assembles_the_include_into_the_file) {
     if (nasm.empty()) GTEST_SKIP() << "no nasm was found when the build was configured";
     for_each_export([](const data_file& f, const fs::path& dir) {
         // The include on its own is the file, byte for byte.
-        outcome r =
-            run_program(nasm, dir, {"-f", "bin", "-Werror", "-o", "asm.bin", "out.inc"});
+        outcome r = run_program(nasm, dir, {"-f", "bin", "-Werror", "-o", "asm.bin", "out.inc"});
         ASSERT_EQ(r.status, 0) << f.name << ": " << r.err;
         EXPECT_EQ(r.err, "") << f.name;
         EXPECT_TRUE(same_bytes(file_bytes(dir / "asm.bin"), f.bytes)) << f.name;
@@ -490,8 +489,7 @@ TEST(export_roundtrip_test, nasm_assembles_the_include_into_the_file) {
         std::ofstream(dir / "program.asm")
             << "%include \"out.inc\"\n"
                "        dd yuxsplasm_movement, yuxsplasm_palette, yuxsplasm_random\n";
-        r = run_program(nasm, dir,
-                        {"-f", "bin", "-Werror", "-o", "program.bin", "program.asm"});
+        r = run_program(nasm, dir, {"-f", "bin", "-Werror", "-o", "program.bin", "program.asm"});
         ASSERT_EQ(r.status, 0) << f.name << ": " << r.err;
         std::vector<unsigned char> expected = f.bytes;
         const std::vector<unsigned char> offsets = dwords({0, 40000, 43072});

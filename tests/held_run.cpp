@@ -91,7 +91,8 @@ int count_calls(const std::string& strace, const std::string& program, const fs:
     const temp_folder log_folder;
     const fs::path log = log_folder.path() / "calls";
     std::vector<std::string> strace_args = strace_options();
-    strace_args.insert(strace_args.end(), {"-o", log.string(), "-e", "trace=" + call, "--", program});
+    strace_args.insert(strace_args.end(),
+                       {"-o", log.string(), "-e", "trace=" + call, "--", program});
     strace_args.insert(strace_args.end(), args.begin(), args.end());
     const outcome r = run_program(strace, dir, strace_args);
     if (r.status != 0) return -1;
@@ -104,8 +105,8 @@ int count_calls(const std::string& strace, const std::string& program, const fs:
 outcome run_with_signal_at_write(const std::string& strace, const std::string& program,
                                  const fs::path& dir, int signal, int write,
                                  const std::vector<std::string>& args) {
-    const std::string injection = "inject=write:signal=" + std::to_string(signal) +
-                                  ":when=" + std::to_string(write);
+    const std::string injection =
+        "inject=write:signal=" + std::to_string(signal) + ":when=" + std::to_string(write);
     return run_traced(strace, program, dir, {"-e", "trace=write", "-e", injection}, args);
 }
 

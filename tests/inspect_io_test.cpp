@@ -44,7 +44,9 @@ constexpr fs::perms readable_by_all =
 std::string strace_or_skip(const char* needed_for) {
     std::string strace = find_strace();
     if (strace.empty())
-        [needed_for] { GTEST_SKIP() << "strace is not installed or cannot trace here; it " << needed_for; }();
+        [needed_for] {
+            GTEST_SKIP() << "strace is not installed or cannot trace here; it " << needed_for;
+        }();
     return strace;
 }
 
@@ -232,6 +234,7 @@ TEST(inspect_io_test, names_with_line_feeds_cannot_forge_lines) {
         std::vector<std::string> args;
         int status;
         std::string err_start;
+        // clang-format off
     } messages[] = {
         {{"--gpl", "no\nsuch/out.gpl", "plasma.dat"}, 2,
          "yuxplasm-inspect: 'no'$'\\n''such/out.gpl': No such file or directory ("},
@@ -242,6 +245,7 @@ TEST(inspect_io_test, names_with_line_feeds_cannot_forge_lines) {
         {{"--gpl", forged, forged}, 2,
          "yuxplasm-inspect: " + shown + ": is the data file itself;"},
     };
+    // clang-format on
     for (const auto& m : messages) {
         const outcome e = run_inspector(d, m.args);
         EXPECT_EQ(e.status, m.status) << m.err_start;
@@ -339,8 +343,10 @@ TEST(inspect_io_test, inspection_shares_the_file_with_readers_and_waits_for_a_wr
         }
         EXPECT_EQ(ended == pid, !exclusive) << what;
         flock(held.get(), LOCK_UN);
-        if (ended == 0) status = wait_program(pid);
-        else status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (ended == 0)
+            status = wait_program(pid);
+        else
+            status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         EXPECT_EQ(status, 0) << what;
         EXPECT_TRUE(contains(text_of(d / "report"), "\nvalid data file\n")) << what;
     }
@@ -466,17 +472,20 @@ TEST(inspect_io_test, each_export_is_written_whatever_becomes_of_the_others) {
     const struct {
         std::vector<std::string> args;
         std::vector<std::string> written;
+        // clang-format off
     } cases[] = {
         {{"--gpl", "/dev/full", "--js", "out.mjs"}, {"out.mjs"}},
         {{"--js", "out.mjs", "--png", "/dev/full"}, {"out.mjs"}},
         {{"--js", "out.mjs", "--c-header", "/dev/full", "--gpl", "out.gpl"}, {"out.mjs", "out.gpl"}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
         args.push_back("plasma.dat");
         const outcome r = run_inspector(d, args);
         EXPECT_EQ(r.status, 2) << c.args[0];
-        EXPECT_EQ(r.err, "yuxplasm-inspect: /dev/full: cannot be written: No space left on device\n")
+        EXPECT_EQ(r.err,
+                  "yuxplasm-inspect: /dev/full: cannot be written: No space left on device\n")
             << c.args[0];
         for (const std::string& name : c.written) {
             const std::string whole = "whole" + name.substr(name.find('.'));
@@ -545,6 +554,7 @@ TEST(inspect_io_test, exports_to_the_inspectors_own_output_go_through_it) {
         const char* name;
         bool report_in_log;  // whether the report goes into the log too
         bool appended;       // whether the log's old line stays
+        // clang-format off
     } cases[] = {
         {">>log", "/dev/stdout", true, true},
         {">>log", "/dev/fd/1", true, true},
@@ -556,6 +566,7 @@ TEST(inspect_io_test, exports_to_the_inspectors_own_output_go_through_it) {
         {"2>>log", "/proc/self/fd/2", false, true},
         {">>log 2>&1", "/dev/stderr", true, true},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const std::string what = std::string(c.redirect) + " " + c.name;
         std::ofstream(d / "log") << "PRECIOUS\n";
@@ -588,7 +599,8 @@ TEST(inspect_io_test, export_to_output_whose_file_was_removed_goes_through_it) {
     EXPECT_EQ(wait_program(pid), 0);
     std::string written;
     char buf[4096];
-    for (ssize_t n; (n = pread(log.get(), buf, sizeof buf, static_cast<off_t>(written.size()))) > 0;)
+    for (ssize_t n;
+         (n = pread(log.get(), buf, sizeof buf, static_cast<off_t>(written.size()))) > 0;)
         written.append(buf, static_cast<std::size_t>(n));
     EXPECT_TRUE(written == report + palette) << "the output holds:\n" << written.substr(0, 200);
     EXPECT_EQ(names_in(d), (std::set<std::string>{"plasma.dat", "palette.gpl"}));
@@ -644,13 +656,17 @@ TEST(inspect_io_test, interrupted_export_leaves_nothing_behind) {
     };
     for (const auto& c : cases)
         for (const std::string& target : {std::string("old.h"), std::string(255, 'h')}) {
-            const std::string what = std::string(c.what) + ", " + std::to_string(target.size()) +
-                                     "-byte name";
+            const std::string what =
+                std::string(c.what) + ", " + std::to_string(target.size()) + "-byte name";
             std::ofstream(d / target) << "previous\n";
             // SIGQUIT would leave a core file beside the target.
             const std::vector<std::string> args = {
-                "-c", std::string("ulimit -c 0; ") + c.before + "exec \"$0\" \"$@\"",
-                YUXPLASM_INSPECT_BIN, "--c-header", target, "plasma.dat"};
+                "-c",
+                std::string("ulimit -c 0; ") + c.before + "exec \"$0\" \"$@\"",
+                YUXPLASM_INSPECT_BIN,
+                "--c-header",
+                target,
+                "plasma.dat"};
             // The report is the first write; the C header's first blocks follow it.
             const outcome r = c.sent != 0
                                   ? run_with_signal_at_write(strace, "/bin/sh", d, c.sent, 3, args)
@@ -679,23 +695,25 @@ TEST(inspect_io_test, exports_have_the_permission_bits_a_plain_write_would_give)
         const char* umask;
         int existing;  // the mode of the file replaced, or -1 for none
         int expected;
+        // clang-format off
     } cases[] = {
         {"022", -1, 0644}, {"077", -1, 0600}, {"000", -1, 0666}, {"027", -1, 0640},
         {"022", 0600, 0600}, {"077", 0664, 0664}, {"022", 0751, 0751}, {"000", 0604, 0604},
         // An export keeps only read, write and execute: never set-user-ID, set-group-ID or sticky.
         {"022", 04755, 0755}, {"022", 02755, 0755}, {"022", 01755, 0755},
     };
+    // clang-format on
     for (const auto& c : cases) {
-        const std::string what = std::string("umask ") + c.umask + ", existing " +
-                                 std::to_string(c.existing);
+        const std::string what =
+            std::string("umask ") + c.umask + ", existing " + std::to_string(c.existing);
         if (c.existing >= 0) {
             std::ofstream(d / "out.gpl") << "previous\n";
             fs::permissions(d / "out.gpl", static_cast<fs::perms>(c.existing));
         }
-        const outcome r = run_program(
-            "/bin/sh", d,
-            {"-c", std::string("umask ") + c.umask + " && exec \"$0\" \"$@\"",
-             YUXPLASM_INSPECT_BIN, "--gpl", "out.gpl", "plasma.dat"});
+        const outcome r =
+            run_program("/bin/sh", d,
+                        {"-c", std::string("umask ") + c.umask + " && exec \"$0\" \"$@\"",
+                         YUXPLASM_INSPECT_BIN, "--gpl", "out.gpl", "plasma.dat"});
         EXPECT_EQ(r.status, 0) << what << ": " << r.err;
         EXPECT_EQ(static_cast<int>(fs::status(d / "out.gpl").permissions()), c.expected) << what;
         fs::remove(d / "out.gpl");
@@ -731,6 +749,7 @@ TEST(inspect_io_test, export_through_a_link_writes_the_file_it_leads_to) {
     const struct {
         const char* link;
         const char* file;
+        // clang-format off
     } cases[] = {
         {"to_real.gpl", "sub/real.gpl"},
         {"to_new.gpl", "sub/new.gpl"},
@@ -738,6 +757,7 @@ TEST(inspect_io_test, export_through_a_link_writes_the_file_it_leads_to) {
         {"chain10.gpl", "sub/real.gpl"},
         {"long_text.gpl", "sub/real.gpl"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         std::ofstream(d / "sub" / "real.gpl") << "previous\n";
         fs::remove(d / "sub" / "new.gpl");
@@ -812,10 +832,11 @@ TEST(inspect_io_test, inspector_ends_on_a_broken_pipe) {
         unique_fd reader(ends[0]);
         const unique_fd writer(ends[1]);
         reader.reset();
-        const unique_fd err(open((dir.path() / "err").c_str(),
-                                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        const unique_fd err(
+            open((dir.path() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
         // A signal the shell ignores stays ignored across exec: the inspector starts so.
-        const std::string start = std::string(ignored ? "trap '' PIPE; " : "") + "exec \"$0\" --help";
+        const std::string start =
+            std::string(ignored ? "trap '' PIPE; " : "") + "exec \"$0\" --help";
         const pid_t pid = start_program("/bin/sh", dir.path(), {"-c", start, YUXPLASM_INSPECT_BIN},
                                         writer.get(), err.get(), false);
         int ended_by = 0;
@@ -974,8 +995,8 @@ TEST(inspect_io_test, export_that_cannot_be_renamed_into_place_leaves_nothing_be
     write_bytes(d / "plasma.dat", valid_bytes());
     std::ofstream(d / "bound.gpl") << "bound\n";
     std::ofstream(d / "mounted.gpl") << "previous\n";
-    if (mount((d / "bound.gpl").c_str(), (d / "mounted.gpl").c_str(), nullptr, MS_BIND,
-              nullptr) != 0)
+    if (mount((d / "bound.gpl").c_str(), (d / "mounted.gpl").c_str(), nullptr, MS_BIND, nullptr) !=
+        0)
         GTEST_SKIP() << "cannot bind-mount a file here (it needs root): " << std::strerror(errno);
     const outcome r = run_inspector(d, {"--gpl", "mounted.gpl", "plasma.dat"});
     const std::set<std::string> names = names_in(d);
@@ -1049,8 +1070,7 @@ TEST(inspect_io_test, export_never_replaces_a_file_made_while_it_was_written) {
         }
         std::ofstream(d / "new.gpl") << "another program's\n";
         const outcome r = held.get();
-        ASSERT_TRUE(writing) << what << ": the export never started its temporary file: "
-                             << r.err;
+        ASSERT_TRUE(writing) << what << ": the export never started its temporary file: " << r.err;
         expect_refused(r, "new.gpl", "File exists", d / "new.gpl", "another program's\n", d,
                        {"plasma.dat", "new.gpl"}, what);
     }
@@ -1112,10 +1132,9 @@ TEST(inspect_io_test, files_on_two_file_systems_are_never_the_same) {
     const std::string data = (first.path() / "plasma.dat").string();
     // The report sent into the other file system's file of the same number is no report sent
     // into the data file.
-    const outcome report = run_program(
-        "/bin/sh", first.path(),
-        {"-c", "exec \"$0\" \"$1\" >\"$2\"", YUXPLASM_INSPECT_BIN, data,
-         (second.path() / "old.gpl").string()});
+    const outcome report = run_program("/bin/sh", first.path(),
+                                       {"-c", "exec \"$0\" \"$1\" >\"$2\"", YUXPLASM_INSPECT_BIN,
+                                        data, (second.path() / "old.gpl").string()});
     EXPECT_EQ(report.status, 0) << report.err;
     EXPECT_EQ(text_of(second.path() / "old.gpl").rfind(data + ": 108608 bytes\n", 0), 0u);
     const std::vector<std::vector<std::string>> cases = {

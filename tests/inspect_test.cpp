@@ -63,7 +63,8 @@ TEST(inspect_test, damaged_files_are_rejected_naming_the_fault) {
         if (contains(r.out, "values from seed ")) {
             EXPECT_TRUE(contains(r.out, " where seed " + seed + " gives ") &&
                         contains(r.out, " values from seed " + seed + ")\n"))
-                << c.name << ": not the seed " << seed << " in\n" << r.out;
+                << c.name << ": not the seed " << seed << " in\n"
+                << r.out;
         }
         if (std::string(c.damaged).empty()) continue;
         for (const auto& s : sections)
@@ -120,6 +121,7 @@ TEST(inspect_test, help_shows_every_option_and_an_example_of_each_export) {
     ASSERT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("usage: yuxplasm-inspect [--png OUT.png]", 0), 0u) << help.out;
+    // clang-format off
     const char* const parts[] = {
         "[--asm OUT.inc] [--js OUT.mjs] [--animation OUT.png] [--] [FILE]",
         "\n  --png ", "\n  --gpl ", "\n  --c-header ", "\n  --asm ", "\n  --js ", "\n  --animation ",
@@ -129,6 +131,7 @@ TEST(inspect_test, help_shows_every_option_and_an_example_of_each_export) {
         "<script type=\"module\">",
         "import { movement, palette, random } from \"./plasma.mjs\";",
     };
+    // clang-format on
     for (const char* part : parts)
         EXPECT_TRUE(contains(help.out, part)) << "no \"" << part << "\" in\n" << help.out;
 }
@@ -160,8 +163,8 @@ TEST(inspect_test, version_and_usage_errors) {
         EXPECT_EQ(r.status, 2) << c.args[0];
         EXPECT_EQ(r.out, "") << c.args[0];
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        EXPECT_TRUE(contains(r.err, std::string("yuxplasm-inspect: ") + c.reason +
-                                        " (usage: yuxplasm-inspect"))
+        EXPECT_TRUE(contains(
+            r.err, std::string("yuxplasm-inspect: ") + c.reason + " (usage: yuxplasm-inspect"))
             << r.err;
     }
 }

@@ -315,7 +315,7 @@ TEST(inspect_windows_test, names_outside_the_code_page_are_inspected_and_exporte
     temp_folder dir;
     const std::string plasma = "\xD0\xBF\xD0\xBB\xD0\xB0\xD0\xB7\xD0\xBC\xD0\xB0";  // плазма
     const std::string purazuma = "\xE3\x83\x97\xE3\x83\xA9\xE3\x82\xBA\xE3\x83\x9E";  // プラズマ
-    const std::string folder = "\xD0\xBF\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0";  // папка
+    const std::string folder = "\xD0\xBF\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0";            // папка
     fs::create_directory(dir.path() / fs::u8path(folder));
     const struct {
         std::string data, option, out;
@@ -334,9 +334,9 @@ TEST(inspect_windows_test, names_outside_the_code_page_are_inspected_and_exporte
         EXPECT_TRUE(contains(r.out, "\nvalid data file\n")) << r.out;
         EXPECT_GT(file_bytes(dir.path() / fs::u8path(c.out)).size(), 0u) << c.out;
     }
-    EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{plasma + ".dat", plasma + ".gpl",
-                                                           purazuma + ".dat", purazuma + ".mjs",
-                                                           folder}));
+    EXPECT_EQ(names_in(dir.path()),
+              (std::set<std::string>{plasma + ".dat", plasma + ".gpl", purazuma + ".dat",
+                                     purazuma + ".mjs", folder}));
     EXPECT_EQ(names_in(dir.path() / fs::u8path(folder)),
               (std::set<std::string>{plasma + ".dat", purazuma + ".h", purazuma + ".dat",
                                      plasma + ".png"}));
@@ -381,11 +381,9 @@ TEST(inspect_windows_test, generator_console_into_its_data_file_is_refused) {
         for (const auto& c : cases) {
             const std::string what = std::string(c.redirect) + ", SOURCE_DATE_EPOCH=" + epoch;
             write_text(dir.path() / datafile::name, "previous\n");
-            const outcome r =
-                run_program(shell, dir.path(), {"/c", generator + " " + c.redirect});
+            const outcome r = run_program(shell, dir.path(), {"/c", generator + " " + c.redirect});
             EXPECT_EQ(r.status, 255) << what << ": " << r.err;
-            EXPECT_EQ(text_of(dir.path() / datafile::name), c.emptied ? "" : "previous\n")
-                << what;
+            EXPECT_EQ(text_of(dir.path() / datafile::name), c.emptied ? "" : "previous\n") << what;
             EXPECT_EQ(contains(r.out, "the console goes into YUXSPLASM.DAT"), c.refusal_on_output)
                 << what << ": " << r.out;
         }
@@ -434,8 +432,8 @@ std::uintmax_t size_beside(const fs::path& dir, const std::set<std::string>& bef
     for (const std::string& name : names_in(dir)) {
         WIN32_FILE_ATTRIBUTE_DATA data{};
         if (before.count(name) == 0 &&
-            GetFileAttributesExW((dir / fs::u8path(name)).wstring().c_str(),
-                                 GetFileExInfoStandard, &data))
+            GetFileAttributesExW((dir / fs::u8path(name)).wstring().c_str(), GetFileExInfoStandard,
+                                 &data))
             return (std::uintmax_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
     }
     return 0;
@@ -472,8 +470,8 @@ TEST(inspect_windows_test, export_ended_abruptly_leaves_no_temporary_file) {
     fs::remove(d / "whole.h");
     write_text(d / "old.h", "previous\n");
     const std::set<std::string> before = {"plasma.dat", "old.h"};
-    std::wstring command = L"\"" + fs::absolute(YUXPLASM_INSPECT_BIN).wstring() +
-                           L"\" --c-header old.h plasma.dat";
+    std::wstring command =
+        L"\"" + fs::absolute(YUXPLASM_INSPECT_BIN).wstring() + L"\" --c-header old.h plasma.dat";
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     const HANDLE null = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     &inherited, OPEN_EXISTING, 0, nullptr);

@@ -1,7 +1,5 @@
 // The preview's frames: the two layers' values and frames' pixels, worked out by hand from
 // the patterns the module documents, on data files made for the purpose.
-#include "preview/frame.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "datafile/layout.h"
+#include "preview/frame.h"
 
 namespace {
 

@@ -1,6 +1,4 @@
 // The tests' own program runner: output read in full, statuses, and no descriptor lost.
-#include "process_posix.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +9,8 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+
+#include "process_posix.h"
 
 namespace {
 
@@ -79,7 +79,8 @@ TEST(process_test, a_child_already_waited_for_is_no_error) {
     ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
     EXPECT_EQ(wait_program(pid), -1);
 
-    struct sigaction ignore {}, saved {};
+    struct sigaction ignore = {};
+    struct sigaction saved = {};
     ignore.sa_handler = SIG_IGN;
     ASSERT_EQ(sigaction(SIGCHLD, &ignore, &saved), 0);
     const outcome r = run_program("/bin/sh", dir.path(), {"-c", "exit 3"});

@@ -62,6 +62,7 @@ TEST(report_test, each_section_has_its_line_and_a_seed_its_time) {
         inspect::findings found;
         std::optional<std::time_t> modified;
         std::string text;
+        // clang-format off
     } cases[] = {
         {"valid", valid, 1765000000,
          whole +
@@ -146,6 +147,7 @@ TEST(report_test, each_section_has_its_line_and_a_seed_its_time) {
              "random section: values in range, but no seed from 0 to 65535 produces them\n"
              "not a valid data file\n"},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(inspect::report(c.name, datafile::file_size, c.found, c.modified),
                   std::string(c.name) + ": 108608 bytes\n" + c.text)
@@ -159,6 +161,7 @@ TEST(report_test, names_that_are_not_plain_text_are_quoted) {
     // Names are UTF-8 on every system (on Windows, converted from the wide command line).
     const struct {
         std::string name, shown;
+        // clang-format off
     } cases[] = {
         {"YUXSPLASM.DAT", "YUXSPLASM.DAT"},
         {"sp ace", "sp ace"},
@@ -196,8 +199,8 @@ TEST(report_test, names_that_are_not_plain_text_are_quoted) {
         // ls writes this one as '''a'\''b'$'\n', which a shell reads the same.
         {"a'b\n", "'a'\\''b'$'\\n'"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(inspect::quoted(c.name), c.shown) << c.shown;
+    // clang-format on
+    for (const auto& c : cases) EXPECT_EQ(inspect::quoted(c.name), c.shown) << c.shown;
 
     // The report's first line holds the name, quoted: no line of it comes from the name.
     const std::string text =

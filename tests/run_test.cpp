@@ -19,9 +19,9 @@
 #include "datafile/layout.h"
 #include "datafile/reader.h"
 #include "held_run.h"
+#include "process_posix.h"
 #include "random_reference.h"
 #include "sha256.h"
-#include "process_posix.h"
 
 namespace fs = std::filesystem;
 
@@ -227,11 +227,13 @@ TEST_F(run_test, malformed_source_date_epoch_is_refused_before_the_file_is_opene
     const struct {
         const char* value;
         const char* shown;  // as the message quotes it
+        // clang-format off
     } cases[] = {{"abc", "abc"},    {" 1", " 1"},
                  {"+1", "+1"},      {"1.5", "1.5"},
                  {"0x10", "0x10"},  {"1700000000 ", "1700000000 "},
                  {"1\n", "1\\x0A"}, {"1\x7F", "1\\x7F"},
                  {"9223372036854775808", "9223372036854775808"}};
+    // clang-format on
     const std::vector<unsigned char> old(100, 0xAA);
     for (const auto& c : cases) {
         write_bytes(datafile, old);
@@ -301,6 +303,7 @@ TEST_F(run_test, no_byte_of_the_run_lands_in_the_data_file_through_either_stream
         const char* epoch;
         std::string out;
         std::string err;
+        // clang-format off
     } cases[] = {
         {">>YUXSPLASM.DAT", "5", "", refusal},
         {">>YUXSPLASM.DAT", "x", "", refusal},
@@ -309,6 +312,7 @@ TEST_F(run_test, no_byte_of_the_run_lands_in_the_data_file_through_either_stream
         {">>YUXSPLASM.DAT 2>&1", "5", "", ""},
         {">>YUXSPLASM.DAT 2>&1", "x", "", ""},
     };
+    // clang-format on
     const std::vector<unsigned char> old(100, 0xAA);
     for (const auto& c : cases) {
         const std::string what = std::string(c.redirect) + ", SOURCE_DATE_EPOCH=" + c.epoch;
@@ -336,9 +340,9 @@ TEST_F(run_test, new_data_file_has_the_permissions_of_the_umask) {
                  {"027", static_cast<fs::perms>(0640)}};
     for (const auto& c : cases) {
         fs::remove(datafile);
-        const outcome run = run_program(
-            "/bin/sh", dir,
-            {"-c", std::string("umask ") + c.umask + " && exec \"$0\"", YUXPLASM_BIN});
+        const outcome run =
+            run_program("/bin/sh", dir,
+                        {"-c", std::string("umask ") + c.umask + " && exec \"$0\"", YUXPLASM_BIN});
         EXPECT_EQ(run.status, 0) << c.umask << ": " << run.err;
         EXPECT_EQ(fs::status(datafile).permissions(), c.expected) << "umask " << c.umask;
     }
@@ -348,7 +352,8 @@ TEST_F(run_test, new_data_file_has_the_permissions_of_the_umask) {
 // reports a lost write only then: the file is as incomplete as after a failed write.
 TEST_F(run_test, failed_close_is_reported_instead_of_the_farewell) {
     const std::string strace = find_strace();
-    if (strace.empty()) GTEST_SKIP() << "strace is not installed or cannot trace here; it makes the close fail";
+    if (strace.empty())
+        GTEST_SKIP() << "strace is not installed or cannot trace here; it makes the close fail";
     const outcome run = run_with_failing_close(strace, YUXPLASM_BIN, dir, datafile.string(), {});
     EXPECT_EQ(run.status, 255) << run.err;
     EXPECT_EQ(run.out, banner + phases + "\n\aCant write output file YUXSPLASM.DAT\n");
@@ -423,7 +428,8 @@ TEST_F(run_test, console_whose_reader_has_gone_does_not_end_the_run) {
 // hold the start of one random stream and the rest of another.
 TEST_F(run_test, overlapping_runs_take_turns_and_leave_one_whole_file) {
     const std::string strace = find_strace();
-    if (strace.empty()) GTEST_SKIP() << "strace is not installed or cannot trace here; it holds a run mid-write";
+    if (strace.empty())
+        GTEST_SKIP() << "strace is not installed or cannot trace here; it holds a run mid-write";
     auto first = start_held_run(strace, YUXPLASM_BIN, dir, 150000);
     const bool writing_random = wait_for_size(datafile, datafile::random_offset);
     const std::time_t seeded_by = std::time(nullptr);
@@ -460,7 +466,8 @@ TEST_F(run_test, overlapping_runs_take_turns_and_leave_one_whole_file) {
 // numbers, or what the program prints could land in it.
 TEST_F(run_test, data_file_never_takes_a_closed_console_descriptor) {
     const std::string strace = find_strace();
-    if (strace.empty()) GTEST_SKIP() << "strace is not installed or cannot trace here; it shows the descriptors";
+    if (strace.empty())
+        GTEST_SKIP() << "strace is not installed or cannot trace here; it shows the descriptors";
     std::vector<std::string> args = strace_options();
     const std::vector<std::string> closed = {
         "-o",        "trace.txt", "-e", "trace=%file",

@@ -31,8 +31,8 @@ void export_to(inspect::export_writer write, const std::vector<unsigned char>& d
 
 TEST(text_export_test, six_bit_components_scale_to_the_full_eight_bits) {
     // Above 63, in a damaged file, a component stays at the top instead of wrapping round.
-    const int cases[][2] = {{0, 0},    {1, 4},     {16, 65},   {31, 125},  {32, 130},
-                            {62, 251}, {63, 255},  {64, 255},  {100, 255}, {255, 255}};
+    const int cases[][2] = {{0, 0},    {1, 4},    {16, 65},  {31, 125},  {32, 130},
+                            {62, 251}, {63, 255}, {64, 255}, {100, 255}, {255, 255}};
     for (const auto& c : cases)
         EXPECT_EQ(tables::eight_bit(static_cast<std::uint8_t>(c[0])), c[1]) << c[0];
 }
@@ -80,6 +80,7 @@ TEST(text_export_test, sections_end_as_they_go_on_and_comments_give_the_strides)
         const char* name;
         inspect::export_writer write;
         std::vector<std::string> parts;
+        // clang-format off
     } cases[] = {
         {"out.h", inspect::write_c_header,
          {"\n    {0, 0},\n};\n\n/* { red, green, blue }", "\n    {0, 0, 0},\n};\n\nstatic",
@@ -94,6 +95,7 @@ TEST(text_export_test, sections_end_as_they_go_on_and_comments_give_the_strides)
           "\n// palette: 1024 entries, entry k at palette[3 * k]\n",
           "\n// random: 32768 values, value k at random[k]\n", "0,0,0,0,\n]);\n"}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         std::string text;
         ASSERT_NO_FATAL_FAILURE(export_to(c.write, data, dir.path() / c.name, text)) << c.name;

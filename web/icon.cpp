@@ -30,11 +30,13 @@ void cell_colour(int row, int column, std::uint8_t rgb[3]) {
 }
 
 bool write_icon(const std::string& folder, int size) {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 3);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size) *
+                                     static_cast<std::size_t>(size) * 3);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(size) +
-                                    static_cast<std::size_t>(x)) * 3;
+                                    static_cast<std::size_t>(x)) *
+                                   3;
             cell_colour(y * cells / size, x * cells / size, &pixels[at]);
         }
     }

@@ -8,7 +8,7 @@ namespace web {
 
 // The bytes a stream opened by open() holds once it is closed.
 class memory_file {
-public:
+   public:
     memory_file() = default;
     memory_file(const memory_file&) = delete;
     memory_file& operator=(const memory_file&) = delete;
@@ -21,7 +21,7 @@ public:
     const unsigned char* data() const { return reinterpret_cast<const unsigned char*>(bytes_); }
     std::size_t size() const { return size_; }
 
-private:
+   private:
     char* bytes_ = nullptr;
     std::size_t size_ = 0;
 };

@@ -19,12 +19,12 @@
 #include "inspect/exports.h"
 #include "inspect/format.h"
 #include "inspect/report.h"
+#include "memory_file.h"
 #include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/web/js_time.h"
 #include "preview/frame.h"
 #include "tables/movement.h"
-#include "memory_file.h"
 
 namespace {
 
@@ -33,10 +33,10 @@ std::vector<unsigned char> shown;
 bool shown_whole = false;  // whether it has a data file's size, the one an export needs
 inspect::findings found;   // the checks' findings on it
 std::string report;
-std::string message;           // why the last request was refused
-std::string again;             // the seed time of the last file generated
-std::string readout;           // the last readout asked for
-web::memory_file output;       // the last file made: a data file or an export
+std::string message;      // why the last request was refused
+std::string again;        // the seed time of the last file generated
+std::string readout;      // the last readout asked for
+web::memory_file output;  // the last file made: a data file or an export
 
 // How a file came out of the inspector's checks.
 enum verdict { not_a_data_file = 0, damaged = 1, valid = 2 };

@@ -66,8 +66,7 @@ bool write_sections(std::FILE* fp, std::optional<std::int64_t> seed_time) {
 int run() {
     platform::prepare_console();
     const console c = look_at_console();
-    if (refuse_console_in_data_file(c) || refuse_malformed_epoch(c.refusals))
-        return failure_status;
+    if (refuse_console_in_data_file(c) || refuse_malformed_epoch(c.refusals)) return failure_status;
     std::fputs(banner, stdout);
 
     std::FILE* fp = datafile::open_for_run(datafile::name);

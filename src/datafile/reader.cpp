@@ -29,9 +29,8 @@ std::uint16_t random_at(const unsigned char* file, std::size_t k) {
 }
 
 bool random_section_is_from(const unsigned char* file, std::uint16_t seed) {
-    return random_stream(seed, [file](std::size_t k, std::uint16_t rval) {
-        return random_at(file, k) == rval;
-    });
+    return random_stream(
+        seed, [file](std::size_t k, std::uint16_t rval) { return random_at(file, k) == rval; });
 }
 
 }  // namespace datafile

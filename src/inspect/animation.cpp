@@ -60,8 +60,8 @@ std::vector<chunk> chunks_of(const bytes& file) {
     std::vector<chunk> found;
     for (std::size_t at = 8; at + 12 <= file.size();) {
         const std::size_t size = get_u32(&file[at]);
-        found.push_back({std::string(reinterpret_cast<const char*>(&file[at + 4]), 4),
-                         &file[at + 8], size});
+        found.push_back(
+            {std::string(reinterpret_cast<const char*>(&file[at + 4]), 4), &file[at + 8], size});
         at += 12 + size;
     }
     return found;

@@ -47,7 +47,8 @@ mismatch check_palette(const unsigned char* data) {
         for (int c = 0; c < 3; ++c) {
             if (found[c] == expected[c] || differs) continue;
             note(m, k, names[c], expected[c], found[c],
-                 datafile::palette_entry_byte(k) + static_cast<std::size_t>(c) * datafile::byte_size);
+                 datafile::palette_entry_byte(k) +
+                     static_cast<std::size_t>(c) * datafile::byte_size);
             differs = true;
         }
         if (differs) ++m.count;

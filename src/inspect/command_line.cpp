@@ -81,7 +81,8 @@ std::string help() {
     line("--", "the end of the options: FILE may start with '-'");
     return usage() +
            "\n\n"
-           "Checks a plasma data file written by yuxplasm (default: " + datafile::name +
+           "Checks a plasma data file written by yuxplasm (default: " +
+           datafile::name +
            " in the current\n"
            "folder): its size, its movement and palette tables, and its random block, whose seed\n"
            "and likely time of generation it reports. Optionally exports the tables:\n"

@@ -10,8 +10,8 @@
 namespace inspect {
 
 const export_kind export_kinds[export_count] = {
-    {"--png", "png", "plasma.png", "a picture of the palette, the points' paths and the random block",
-     write_png},
+    {"--png", "png", "plasma.png",
+     "a picture of the palette, the points' paths and the random block", write_png},
     {"--gpl", "gpl", "plasma.gpl", "the palette as a GIMP palette", write_gpl},
     {"--c-header", "h", "plasma.h", "the three tables as C arrays", write_c_header},
     {"--asm", "inc", "plasma.inc", "the three tables as assembler data: decimal db and dw lines",

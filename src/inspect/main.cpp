@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "datafile/loader.h"
 #include "datafile/layout.h"
+#include "datafile/loader.h"
 #include "inspect/check.h"
 #include "inspect/command_line.h"
 #include "inspect/quote.h"
@@ -69,8 +69,9 @@ std::optional<int> find_targets(const inspect::command& c, std::vector<platform:
         targets.push_back(t);
     }
     if (platform::feeds_file(stdout, c.file.c_str()))
-        return file_error(c.file, "is where standard output goes; nothing was read or written: "
-                                  "send the report to another file");
+        return file_error(c.file,
+                          "is where standard output goes; nothing was read or written: "
+                          "send the report to another file");
     // A data file that cannot be found is left for its loading to report.
     platform::target data;
     if (platform::find_target(c.file, data) != 0 || !data.exists) return std::nullopt;
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
         return print(inspect::help()) ? status_valid : status_trouble;
     if (c.action == inspect::command::version)
         return print(std::string(program) + " " + YUXPLASM_VERSION + "\n") ? status_valid
-                                                                             : status_trouble;
+                                                                           : status_trouble;
 
     std::vector<platform::target> targets;
     if (const std::optional<int> refused = find_targets(c, targets)) return *refused;

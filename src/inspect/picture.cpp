@@ -28,7 +28,8 @@ void set_pixel(image& pixels, int x, int y, const std::uint8_t rgb[3]) {
 void draw_palette(image& pixels, const unsigned char* data) {
     for (int k = 0; k < static_cast<int>(datafile::palette_entries); ++k) {
         const tables::palette_entry e = datafile::palette_at(data, static_cast<std::size_t>(k));
-        const std::uint8_t rgb[3] = {tables::eight_bit(e.red), tables::eight_bit(e.green), tables::eight_bit(e.blue)};
+        const std::uint8_t rgb[3] = {tables::eight_bit(e.red), tables::eight_bit(e.green),
+                                     tables::eight_bit(e.blue)};
         for (int y = 0; y < picture::palette_height; ++y)
             set_pixel(pixels, k, picture::palette_top + y, rgb);
     }
@@ -80,8 +81,8 @@ bool write_png(const unsigned char* data, std::FILE* out) {
     draw_palette(pixels, data);
     draw_paths(pixels, data);
     draw_random(pixels, data);
-    const std::vector<unsigned char> png = png::encode(
-        pixels.data(), picture::width, picture::height, static_cast<int>(pixel_size));
+    const std::vector<unsigned char> png =
+        png::encode(pixels.data(), picture::width, picture::height, static_cast<int>(pixel_size));
     return !png.empty() && std::fwrite(png.data(), 1, png.size(), out) == png.size() &&
            !std::ferror(out);
 }

@@ -11,8 +11,7 @@
 
 namespace inspect::png {
 
-std::vector<unsigned char> encode(const std::uint8_t* pixels, int width, int height,
-                                  int channels) {
+std::vector<unsigned char> encode(const std::uint8_t* pixels, int width, int height, int channels) {
     int size = 0;
     unsigned char* bytes =
         stbi_write_png_to_mem(pixels, width * channels, width, height, channels, &size);

@@ -10,8 +10,7 @@ namespace inspect::png {
 
 // A whole PNG file of width × height pixels of channels bytes each (3: red, green, blue),
 // rows from the top; empty when the encoder could not allocate its buffers.
-std::vector<unsigned char> encode(const std::uint8_t* pixels, int width, int height,
-                                  int channels);
+std::vector<unsigned char> encode(const std::uint8_t* pixels, int width, int height, int channels);
 
 // The CRC of a chunk: over its type and data, which lie in bytes one after the other.
 std::uint32_t chunk_crc(const unsigned char* type_and_data, std::size_t size);

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdio>
 
-
 namespace inspect {
 
 namespace {
@@ -68,6 +67,7 @@ std::size_t plain_length(const std::string& name, std::size_t at) {
 
 // A byte as $'...' writes it: the named escapes, otherwise three octal digits.
 std::string escaped(unsigned char byte) {
+    // clang-format off
     switch (byte) {
         case '\a': return "\\a";
         case '\b': return "\\b";
@@ -78,6 +78,7 @@ std::string escaped(unsigned char byte) {
         case '\r': return "\\r";
         default: break;
     }
+    // clang-format on
     char text[5];
     std::snprintf(text, sizeof text, "\\%03o", byte);
     return text;

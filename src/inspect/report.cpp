@@ -69,8 +69,9 @@ std::string describe_random(const findings& found, std::optional<std::int64_t> m
         return format(
             "random section: value %zu at byte %zu is %u where seed %u gives %u (%zu of %zu "
             "values from seed %u)\n",
-            n.first_differing, datafile::random_value_byte(n.first_differing), n.found, static_cast<unsigned>(n.seed), n.expected, n.matches,
-            datafile::random_values, static_cast<unsigned>(n.seed));
+            n.first_differing, datafile::random_value_byte(n.first_differing), n.found,
+            static_cast<unsigned>(n.seed), n.expected, n.matches, datafile::random_values,
+            static_cast<unsigned>(n.seed));
     }
     if (!found.seed)
         return "random section: values in range, but no seed from 0 to 65535 produces them\n";

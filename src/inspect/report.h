@@ -9,9 +9,9 @@
 
 namespace inspect {
 
-// The report printed for a file: name (quoted where it is not plain text), its whole size (none for a file larger than a data
-// file whose size cannot be told, such as a device), the findings, and the file's
-// modification time when it is known.
+// The report printed for a file: name (quoted where it is not plain text), its whole size (none for
+// a file larger than a data file whose size cannot be told, such as a device), the findings, and
+// the file's modification time when it is known.
 std::string report(const std::string& name, std::optional<std::uintmax_t> file_size,
                    const findings& found, std::optional<std::int64_t> modified);
 

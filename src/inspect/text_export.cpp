@@ -15,10 +15,10 @@ namespace {
 // A section of the file as the exports show it: its items, each a few values, and what they
 // mean.
 struct section {
-    const char* name;        // movement, palette, random: the array, and the label's end
-    std::size_t items;       // how many records, entries or values it holds
-    std::size_t fields;      // values per item
-    std::size_t item_size;   // bytes per item in the file
+    const char* name;       // movement, palette, random: the array, and the label's end
+    std::size_t items;      // how many records, entries or values it holds
+    std::size_t fields;     // values per item
+    std::size_t item_size;  // bytes per item in the file
     long (*value)(const unsigned char* data, std::size_t item, std::size_t field);
     const char* items_name;  // records, entries or values
     const char* item_name;   // record, entry or value
@@ -45,6 +45,7 @@ long random_value(const unsigned char* data, std::size_t k, std::size_t) {
 }
 
 // The file's three sections, in the file's order.
+// clang-format off
 const section movement = {
     "movement", datafile::movement_records, 2, datafile::movement_record_size, movement_value,
     "records", "record",
@@ -60,6 +61,7 @@ const section random = {
     "random", datafile::random_values, 1, datafile::random_value_size, random_value, "values",
     "value", format("an unsigned word, 0 to %u", datafile::max_random_value), "randomValues", "dw", "Uint16Array"};
 const section* const sections[] = {&movement, &palette, &random};
+// clang-format on
 
 // How a section's values are laid out in lines of text: per_line values to a line, each
 // part set by its name, as in line_style(3).between(" ").ending("\n").
@@ -68,7 +70,7 @@ struct line_style {
     const char* first_start = "";  // the start of the section's first line
     const char* start = "";        // the start of every other line
     const char* separator = "";    // between two values on a line
-    const char* end = "\n";       // the end of a line
+    const char* end = "\n";        // the end of a line
     const char* value_format = "%ld";
     const char* numbered_end = nullptr;  // printed with the line's number before end
     long (*scale)(long) = nullptr;       // applied to each value before it is printed
@@ -108,8 +110,10 @@ void write_values(std::FILE* out, const unsigned char* data, const section& s,
     const std::size_t values = s.values();
     for (std::size_t v = 0; v < values; ++v) {
         const std::size_t place = v % style.per_line;
-        if (place == 0) std::fputs(v == 0 ? style.first_start : style.start, out);
-        else std::fputs(style.separator, out);
+        if (place == 0)
+            std::fputs(v == 0 ? style.first_start : style.start, out);
+        else
+            std::fputs(style.separator, out);
         const long value = s.value(data, v / s.fields, v % s.fields);
         std::fprintf(out, style.value_format, style.scale ? style.scale(value) : value);
         if (place + 1 < style.per_line && v + 1 < values) continue;
@@ -135,8 +139,11 @@ constexpr std::size_t c_values_per_line = 12;
 bool write_gpl(const unsigned char* data, std::FILE* out) {
     std::fputs("GIMP Palette\nName: YUXSPLASM\nColumns: 32\n#\n", out);
     write_values(out, data, palette,
-                 line_style(3).between(" ").printed_as("%3ld").numbered_as("\tentry %zu").scaled_by(
-                     eight_bit_value));
+                 line_style(3)
+                     .between(" ")
+                     .printed_as("%3ld")
+                     .numbered_as("\tentry %zu")
+                     .scaled_by(eight_bit_value));
     return written(out);
 }
 

@@ -38,8 +38,7 @@ int write_to(int fd, const stream_filler& fill, bool lasting) {
     std::FILE* out = owned.into_stream("wb");
     if (!out) return errno;
     errno = 0;
-    const bool written =
-        fill(out) && std::fflush(out) == 0 && (!lasting || make_lasting(out));
+    const bool written = fill(out) && std::fflush(out) == 0 && (!lasting || make_lasting(out));
     const int write_error = errno;
     const int close_error = close_written(out);
     if (written) return close_error;

@@ -21,17 +21,17 @@ struct target_identity {
 // Where an export's name lands, found before anything is written: its links followed (a
 // dangling one to the file it would make) to a folder and a name in it, and what is there.
 struct target {
-    std::string path;          // the name as given
-    std::string folder;        // the folder that holds or would hold the file, "" for the current
-    std::string name;          // the file's name in that folder
-    target_identity identity;  // the same for two targets that are one file, by whatever names
-    bool exists = false;       // whether something is there; what it is follows
+    std::string path;           // the name as given
+    std::string folder;         // the folder that holds or would hold the file, "" for the current
+    std::string name;           // the file's name in that folder
+    target_identity identity;   // the same for two targets that are one file, by whatever names
+    bool exists = false;        // whether something is there; what it is follows
     bool folder_named = false;  // an existing folder, or a name that ends in a separator
-    bool regular = false;  // a regular file that folder and name reach (not a device, a FIFO,
-                           // nor a file that only the system's own links reach)
-    int write_error = 0;   // why the user may not write the existing file, or 0
-    unsigned keep = 0;     // what a new file takes over from the old one: this system's
-                           // permission bits or attributes
+    bool regular = false;       // a regular file that folder and name reach (not a device, a FIFO,
+                                // nor a file that only the system's own links reach)
+    int write_error = 0;        // why the user may not write the existing file, or 0
+    unsigned keep = 0;          // what a new file takes over from the old one: this system's
+                                // permission bits or attributes
 };
 
 // Follows path to where it lands and says what is there: 0, or the errno that stops it,

@@ -8,9 +8,9 @@ namespace platform {
 
 // What tells an existing file from every other, by whatever name it is reached.
 struct file_identity {
-    bool known = false;  // false where the system tells none: on Windows, a console or a pipe
-    std::uint64_t volume = 0;       // the device or volume that holds the file
-    std::uint64_t index = 0;        // the file's number there
+    bool known = false;        // false where the system tells none: on Windows, a console or a pipe
+    std::uint64_t volume = 0;  // the device or volume that holds the file
+    std::uint64_t index = 0;   // the file's number there
     bool character_device = false;  // a terminal or the null device, which keeps nothing
 };
 

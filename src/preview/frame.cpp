@@ -73,9 +73,7 @@ std::size_t window_start(std::int32_t g) {
 
 }  // namespace
 
-int rings(int row, int column) {
-    return fold(isqrt(squared(column - 220) + squared(row - 150)));
-}
+int rings(int row, int column) { return fold(isqrt(squared(column - 220) + squared(row - 150))); }
 
 int ovals(int row, int column) {
     return fold(isqrt(squared(column - 160) + 4 * squared(row - 100)));
@@ -102,7 +100,8 @@ void draw_frame(const std::uint8_t* file, std::uint32_t n, std::uint8_t* rgba) {
     std::uint8_t* out = rgba;
     for (int y = 0; y < height; ++y, first += layer_columns, second += layer_columns) {
         for (int x = 0; x < width; ++x, out += 4) {
-            const std::uint8_t* colour = &colours[4 * static_cast<std::size_t>(first[x] + second[x])];
+            const std::uint8_t* colour =
+                &colours[4 * static_cast<std::size_t>(first[x] + second[x])];
             out[0] = colour[0];
             out[1] = colour[1];
             out[2] = colour[2];

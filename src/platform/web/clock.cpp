@@ -1,10 +1,11 @@
 // The wall clock in a browser or under Node: JavaScript's Date, whose milliseconds since 1970
 // go past 2038 where the C library's 32-bit time_t stops.
+#include "platform/clock.h"
+
 #include <emscripten.h>
 
 #include <cmath>
 
-#include "platform/clock.h"
 #include "platform/web/js_time.h"
 
 namespace {

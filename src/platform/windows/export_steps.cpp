@@ -113,9 +113,9 @@ int open_directly(const target& t) {
 // killed between the two calls leaves the file, empty.
 int create_temporary(const target& t, const std::string& name) {
     const std::wstring temporary = path_in_folder(t, name);
-    const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE,
-                                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return fail_with(GetLastError());
     if (!delete_on_close(file, true)) {
         // Without the mark a killed run would leave the file: use none.
@@ -147,9 +147,9 @@ namespace {
 DWORD replace_failure(const std::wstring& target) {
     const DWORD error = GetLastError();
     if (error != ERROR_ACCESS_DENIED) return error;
-    const HANDLE probe = CreateFileW(target.c_str(), DELETE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE probe =
+        CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (probe != INVALID_HANDLE_VALUE) {
         CloseHandle(probe);
         return error;

@@ -19,7 +19,8 @@ std::wstring wide(const std::string& name) {
 std::string utf8(const std::wstring& name) {
     if (name.empty()) return "";
     const int size = static_cast<int>(name.size());
-    const int length = WideCharToMultiByte(CP_UTF8, 0, name.data(), size, nullptr, 0, nullptr, nullptr);
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, name.data(), size, nullptr, 0, nullptr, nullptr);
     std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
     WideCharToMultiByte(CP_UTF8, 0, name.data(), size, text.data(), length, nullptr, nullptr);
     return text;
