@@ -72,22 +72,6 @@ int inspect_shown(const char* name, std::uintmax_t size, std::int64_t modified) 
     return inspect::is_valid(found) ? valid : damaged;
 }
 
-// The grid offset's row and column on the grid the points move on; rows counted from the
-// top, a negative offset on a row above it.
-struct cell {
-    std::int32_t row;
-    std::int32_t column;
-};
-cell cell_of(std::int32_t grid_offset) {
-    std::int32_t row = grid_offset / tables::grid_width;
-    std::int32_t column = grid_offset % tables::grid_width;
-    if (column < 0) {
-        --row;
-        column += tables::grid_width;
-    }
-    return {row, column};
-}
-
 // The file the generator would have written in place of the one shown, and where the shown
 // one differs first in each section. The random section's is the stream of the seed that
 // gives most of its values; without one its values are not known, and the shown ones stand.
@@ -132,6 +116,13 @@ void locate_wrong_values() {
 const inspect::export_kind* export_at(int k) {
     if (k < 0 || static_cast<std::size_t>(k) >= inspect::export_count) return nullptr;
     return &inspect::export_kinds[k];
+}
+
+// What the tables' readers below read: the file shown when it is whole, else a file of zeros,
+// so that a frame drawn while a shorter file is read in never reads past that file's end.
+const unsigned char* whole_file() {
+    static const std::vector<unsigned char> blank(datafile::file_size);
+    return shown_whole ? shown.data() : blank.data();
 }
 
 }  // namespace
@@ -237,8 +228,6 @@ EMSCRIPTEN_KEEPALIVE const char* yux_message() { return message.c_str(); }
 EMSCRIPTEN_KEEPALIVE const unsigned char* yux_output() { return output.data(); }
 EMSCRIPTEN_KEEPALIVE std::size_t yux_output_size() { return output.size(); }
 
-// The rest needs a whole file shown: callers ask yux_whole first.
-EMSCRIPTEN_KEEPALIVE bool yux_whole() { return shown_whole; }
 EMSCRIPTEN_KEEPALIVE const unsigned char* yux_shown() { return shown.data(); }
 
 // The preview's size, and frame n of the file shown as RGBA pixels, row by row.
@@ -247,7 +236,7 @@ EMSCRIPTEN_KEEPALIVE int yux_frame_height() { return preview::height; }
 EMSCRIPTEN_KEEPALIVE int yux_frames() { return static_cast<int>(datafile::movement_records); }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* yux_frame(int n) {
     static std::vector<std::uint8_t> rgba(std::size_t{4} * preview::width * preview::height);
-    preview::draw_frame(shown.data(), static_cast<std::uint32_t>(n), rgba.data());
+    preview::draw_frame(whole_file(), static_cast<std::uint32_t>(n), rgba.data());
     return rgba.data();
 }
 
@@ -258,9 +247,9 @@ EMSCRIPTEN_KEEPALIVE int yux_grid_rows() { return tables::grid_rows; }
 EMSCRIPTEN_KEEPALIVE const std::int32_t* yux_points() {
     static std::vector<std::int32_t> points(4 * datafile::movement_records);
     for (std::size_t k = 0; k < datafile::movement_records; ++k) {
-        const tables::movement_record r = datafile::movement_at(shown.data(), k);
-        const cell lead = cell_of(r.lead);
-        const cell second = cell_of(std::int32_t{r.lead} + r.offset);
+        const tables::movement_record r = datafile::movement_at(whole_file(), k);
+        const tables::grid_cell lead = tables::cell_of(r.lead);
+        const tables::grid_cell second = tables::cell_of(std::int32_t{r.lead} + r.offset);
         std::int32_t* p = &points[4 * k];
         p[0] = lead.row;
         p[1] = lead.column;
@@ -275,7 +264,7 @@ EMSCRIPTEN_KEEPALIVE int yux_palette_entries() { return datafile::palette_entrie
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* yux_palette() {
     static std::vector<std::uint8_t> components(3 * datafile::palette_entries);
     for (std::size_t k = 0; k < datafile::palette_entries; ++k) {
-        const tables::palette_entry e = datafile::palette_at(shown.data(), k);
+        const tables::palette_entry e = datafile::palette_at(whole_file(), k);
         components[3 * k] = e.red;
         components[3 * k + 1] = e.green;
         components[3 * k + 2] = e.blue;
@@ -286,21 +275,21 @@ EMSCRIPTEN_KEEPALIVE int yux_random_values() { return datafile::random_values; }
 EMSCRIPTEN_KEEPALIVE const std::uint16_t* yux_random() {
     static std::vector<std::uint16_t> values(datafile::random_values);
     for (std::size_t k = 0; k < datafile::random_values; ++k)
-        values[k] = datafile::random_at(shown.data(), k);
+        values[k] = datafile::random_at(whole_file(), k);
     return values.data();
 }
 
 // The readouts: record n of the movement section, entry e of the palette.
 EMSCRIPTEN_KEEPALIVE const char* yux_frame_info(int n) {
     const tables::movement_record r =
-        datafile::movement_at(shown.data(), static_cast<std::size_t>(n));
-    const cell lead = cell_of(r.lead);
+        datafile::movement_at(whole_file(), static_cast<std::size_t>(n));
+    const tables::grid_cell lead = tables::cell_of(r.lead);
     readout = inspect::format("record %d: lead %d (row %d, column %d), offset %d", n, r.lead,
                               lead.row, lead.column, r.offset);
     return readout.c_str();
 }
 EMSCRIPTEN_KEEPALIVE const char* yux_palette_info(int e) {
-    const tables::palette_entry p = datafile::palette_at(shown.data(), static_cast<std::size_t>(e));
+    const tables::palette_entry p = datafile::palette_at(whole_file(), static_cast<std::size_t>(e));
     readout = inspect::format("entry %d: red %d, green %d, blue %d", e, p.red, p.green, p.blue);
     return readout.c_str();
 }

@@ -580,6 +580,9 @@ function start(yux) {
   async function inspectFiles(fileList) {
     const files = Array.from(fileList);
     if (files.length === 0) return;
+    // Each file read replaces the program's file: nothing of the file shown may go on
+    // reading it, neither the preview nor its exports still being made.
+    clearShown();
     say("Reading " + (files.length === 1 ? files[0].name : files.length + " files") + "…",
       false, true);
     given = [];

@@ -8,6 +8,7 @@
 
 #include "datafile/layout.h"
 #include "datafile/reader.h"
+#include "tables/movement.h"
 #include "tables/palette.h"
 
 namespace preview {
@@ -15,11 +16,11 @@ namespace preview {
 namespace {
 
 constexpr int window = 255;  // palette entries a frame uses: the sums 0 + 0 to 127 + 127
-constexpr std::int32_t movement_rows = 100;  // a point's row, 1 to 99, and a damaged one's
 
-// The farthest window, of a damaged record's point at row 99 and column 319, ends on the
-// layers.
-static_assert(movement_rows - 1 + height <= layer_rows && 319 + width <= layer_columns);
+// The farthest window, of a damaged record's point on the grid's last row and column, ends on
+// the layers.
+static_assert(tables::grid_rows - 1 + height <= layer_rows &&
+              tables::grid_width - 1 + width <= layer_columns);
 
 int fold(std::int32_t t) {
     const std::int32_t m = t % 256;
@@ -38,7 +39,8 @@ std::int32_t squared(std::int32_t v) { return v * v; }
 
 using layer = std::vector<std::uint8_t>;  // layer_rows rows of layer_columns cells
 
-// Both layers, computed once.
+// Both layers, computed once: a frame reads 64000 cells of each, which a table gives at the
+// 70 frames a second the page plays.
 struct layers {
     layer first, second;
     layers() {
@@ -61,14 +63,9 @@ const layers& the_layers() {
 
 // Where a point's window starts in a layer: its first cell's index.
 std::size_t window_start(std::int32_t g) {
-    std::int32_t row = g / 320, column = g % 320;
-    if (column < 0) {
-        column += 320;
-        row -= 1;
-    }
-    row %= movement_rows;
-    if (row < 0) row += movement_rows;
-    return static_cast<std::size_t>(row) * layer_columns + static_cast<std::size_t>(column);
+    const tables::grid_cell c = tables::cell_of(g);
+    const std::int32_t row = (c.row % tables::grid_rows + tables::grid_rows) % tables::grid_rows;
+    return static_cast<std::size_t>(row) * layer_columns + static_cast<std::size_t>(c.column);
 }
 
 }  // namespace

@@ -17,6 +17,22 @@ struct movement_record {
 constexpr int grid_width = 320;
 constexpr int grid_rows = 100;
 
+// A grid offset as its cell's row and column, rows counted from the top; a negative offset,
+// which only a damaged record gives, lies on a row above the grid.
+struct grid_cell {
+    std::int32_t row;
+    std::int32_t column;
+};
+constexpr grid_cell cell_of(std::int32_t grid_offset) {
+    std::int32_t row = grid_offset / grid_width;
+    std::int32_t column = grid_offset % grid_width;
+    if (column < 0) {
+        --row;
+        column += grid_width;
+    }
+    return {row, column};
+}
+
 // The four values of one step just before each is truncated to a whole number.
 struct movement_reals {
     real r1;      // leading row
