@@ -468,7 +468,9 @@ async function checkDamage(page, how, fresh, expected) {
       section: p.dataset.section,
       offset: p.dataset.offset,
       marked: Array.from(p.querySelectorAll(".first")).map((s) => Number(s.dataset.offset)),
-      wrong: Array.from(p.querySelectorAll(".wrong")).map((s) => [Number(s.dataset.offset),
+      found: Array.from(p.querySelectorAll(".first.wrong")).map((s) => [Number(s.dataset.offset),
+        s.textContent]),
+      right: Array.from(p.querySelectorAll(".first.right")).map((s) => [Number(s.dataset.offset),
         s.textContent]),
       text: p.textContent,
     })));
@@ -481,7 +483,10 @@ async function checkDamage(page, how, fresh, expected) {
       fail(step, "the planted byte " + planted + " is not among those marked: " + part.marked);
     }
     const hex = (v) => v.toString(16).toUpperCase().padStart(2, "0");
-    if (!part.text.includes(hex(bytes[planted])) || !part.text.includes(hex(fresh[planted])) ||
+    // The planted byte, marked in the row of the file's bytes as found and in the row of the
+    // generator's as expected.
+    const shows = (row, value) => row.some(([at, shown]) => at === planted && shown === hex(value));
+    if (!shows(part.found, bytes[planted]) || !shows(part.right, fresh[planted]) ||
         !part.text.includes("byte " + part.offset)) {
       fail(step, "#damage does not show the found byte " + hex(bytes[planted]) + ", the expected " +
         hex(fresh[planted]) + " and the offset");
