@@ -140,19 +140,23 @@ std::optional<std::uint16_t> stream_seed(const bytes& f) {
 }
 
 // The report's line for a random section that seed gives more than half of but not whole:
-// the first value where they part and how many agree. Empty when it gives no more than half.
+// the first value where they part and how many agree. Empty when it gives no more than half,
+// or, as the manual page says, none of the values at every 256th place.
 std::string nearest_line(const bytes& f, std::uint16_t seed) {
     const bytes stream = random_section(seed);
     std::size_t matches = 0, first = datafile::random_values;
+    bool sampled = false;
     for (std::size_t k = 0; k < datafile::random_values; ++k) {
         const std::size_t at = 2 * k;
         if (f[datafile::random_offset + at] == stream[at] &&
-            f[datafile::random_offset + at + 1] == stream[at + 1])
+            f[datafile::random_offset + at + 1] == stream[at + 1]) {
             ++matches;
-        else if (first == datafile::random_values)
+            sampled = sampled || k % 256 == 0;
+        } else if (first == datafile::random_values) {
             first = k;
+        }
     }
-    if (matches <= datafile::random_values / 2) return "";
+    if (matches <= datafile::random_values / 2 || !sampled) return "";
     return inspect::format(
         "random section: value %zu at byte %zu is %u where seed %u gives %u (%zu of 32768 "
         "values from seed %u)\n",
