@@ -227,17 +227,24 @@ function start(yux) {
     }
   }
 
-  // The current frame's two points, over the plot drawn once.
-  function drawPathsPoints() {
-    if (!pathsLayer) return;
-    const canvas = element("paths");
+  // Puts a plot drawn once back on its canvas, ready for what moves over it in CSS pixels;
+  // null when no file is shown to mark on it.
+  function overLayer(id, layer) {
+    const canvas = element(id);
     const context = canvas.getContext("2d");
     context.setTransform(1, 0, 0, 1, 0, 0);
     context.clearRect(0, 0, canvas.width, canvas.height);
-    context.drawImage(pathsLayer.canvas, 0, 0);
-    if (!tables) return;
+    context.drawImage(layer.canvas, 0, 0);
+    if (!tables) return null;
     const ratio = canvas.width / canvas.getBoundingClientRect().width || 1;
     context.setTransform(ratio, 0, 0, ratio, 0, 0);
+    return context;
+  }
+
+  // The current frame's two points, over the plot drawn once.
+  function drawPathsPoints() {
+    const context = pathsLayer && overLayer("paths", pathsLayer);
+    if (!context) return;
     const area = pathsLayer.area;
     const k = view.frame;
     for (const [which, name] of [[0, "--lead"], [2, "--second"]]) {
@@ -321,15 +328,8 @@ function start(yux) {
   }
 
   function drawPaletteCursor() {
-    if (!paletteLayer) return;
-    const canvas = element("palette-plot");
-    const context = canvas.getContext("2d");
-    context.setTransform(1, 0, 0, 1, 0, 0);
-    context.clearRect(0, 0, canvas.width, canvas.height);
-    context.drawImage(paletteLayer.canvas, 0, 0);
-    if (!tables) return;
-    const ratio = canvas.width / canvas.getBoundingClientRect().width || 1;
-    context.setTransform(ratio, 0, 0, ratio, 0, 0);
+    const context = paletteLayer && overLayer("palette-plot", paletteLayer);
+    if (!context) return;
     const area = paletteLayer.area;
     const x = Math.round(area.x(view.entry)) + 0.5;
     context.strokeStyle = colour("--text");
