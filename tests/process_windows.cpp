@@ -119,9 +119,15 @@ outcome run_program(const std::string& program, const fs::path& dir,
     PROCESS_INFORMATION started{};
     outcome result;
     result.started = std::time(nullptr);
-    if (!CreateProcessW(full, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                        dir.wstring().c_str(), &startup, &started))
-        throw system_error("CreateProcessW of " + program);
+    // Wine's CreateProcessW now and then fails with ERROR_INTERNAL_ERROR on a loaded
+    // machine; the same call then starts the program.
+    BOOL created = FALSE;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        created = CreateProcessW(full, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                 nullptr, dir.wstring().c_str(), &startup, &started);
+        if (created || GetLastError() != ERROR_INTERNAL_ERROR) break;
+    }
+    if (!created) throw system_error("CreateProcessW of " + program);
     unique_handle process(started.hProcess), thread(started.hThread);
     // The program holds the writing ends now; once it ends, the reads reach their end.
     out_child.reset();
