@@ -189,19 +189,57 @@ check_data_file() {
 # workflow STEP NAME [SKIP...]: runs the presets' workflow NAME (configure, build, and the
 # tests through ctest where it has them), which builds into build-NAME, its output in
 # $work/NAME.log, limited to $build_limit and $all_tests_limit seconds together (ctest
-# limits each test too). A failure fails STEP with ctest's summary and first failed test,
-# or else the log's first error; so does a skipped test other than the SKIPs, named as
-# ctest names them. Prints ctest's summary line, if any.
+# limits each test too). A failure fails STEP with ctest's summary and the first failed
+# test with the line of its output that says why, or else the log's first error; so does
+# a skipped test other than the SKIPs, named as ctest names them. Prints ctest's summary
+# line, if any, and names each test that passed only when run again (the windows preset's).
 workflow() {
-    local step=$1 name=$2 log="$work/$2.log" status=0 summary
+    local step=$1 name=$2 log="$work/$2.log" status=0 summary failures first
     shift 2
     run_limited "$((build_limit + all_tests_limit))" "$step" cmake --workflow --preset "$name" >"$log" 2>&1 \
         || status=$?
     summary=$(grep -E '^[0-9]+% tests passed' "$log" || true)
-    [ "$status" -eq 0 ] || fail "$step" "cmake --workflow --preset $name exited with status $status: ${summary:+$summary, first: $(
-        sed -n '/tests FAILED/{n;s/^[[:space:]]*//;p;q}' "$log")}${summary:-$(first_error "$log")}, see $log"
+    failures=$(failed_tests "$log")
+    if [ "$status" -ne 0 ] && [ -n "$summary" ]; then
+        first=$(sed -n '/tests FAILED/{n;s/^[[:space:]]*[0-9]* - \(.*\) ([^)]*)$/\1/p;q}' "$log")
+        first=$(grep -m 1 -F "$first: " <<<"$failures" || echo "$first")
+        fail "$step" "cmake --workflow --preset $name exited with status $status: $summary, first: $first, see $log"
+    fi
+    [ "$status" -eq 0 ] || fail "$step" "cmake --workflow --preset $name exited with status $status: $(first_error "$log"), see $log"
     only_expected_skips "$step" "$log" "$@"
-    echo "$summary"
+    echo "$summary${failures:+; passed when run again: $(paste -sd ';' <<<"$failures")}"
+}
+
+# failed_tests LOG: a line for each failed run of a test in ctest's output LOG, whether or
+# not it passed when run again: the test's name, and the line of its output that says why
+# (a failed check, an error, Wine's complaint) with the six after it, or else its first.
+failed_tests() {
+    awk '
+        function report() {
+            if (name != "") print name ": " substr(why != "" ? why : first, 1, 400)
+            name = ""
+        }
+        /^ *([0-9]+\/[0-9]+ )?Test +#[0-9]+: / {
+            report()
+            if (/\*\*\*/ && !/\*\*\*(Skipped|Not Run)/) {
+                name = $0
+                sub(/^.*Test +#[0-9]+: /, "", name)
+                sub(/ .*/, "", name)
+                why = first = ""
+                more = 0
+            }
+            next
+        }
+        /^ *Start +[0-9]+: / || /^[0-9]+% tests passed/ { report(); next }
+        name != "" && NF {
+            line = $0
+            gsub(/^[ \t]+|[ \t\r]+$/, "", line)
+            if (first == "") first = line
+            if (more > 0 && line ~ /^\[/) more = 0  # GoogleTest markers end the reason
+            if (more > 0) { why = why " " line; more-- }
+            else if (why == "" && line ~ /Failure|[Ee]rror|[Ff]atal|wine:|[Tt]imeout/) { why = line; more = 6 }
+        }
+        END { report() }' "$1"
 }
 
 # only_expected_skips STEP LOG [NAME...]: fails STEP naming the first test that ctest's
