@@ -358,8 +358,8 @@ TEST(inspect_windows_test, names_outside_the_code_page_are_inspected_and_exporte
 
 // The console goes to the data file by cmd.exe's ">", ">>" or "2>>", with SOURCE_DATE_EPOCH
 // unset or malformed: the run writes nothing into it and ends with 255; what ">" emptied
-// stays empty, and ">>" leaves the file as it was. With only standard error in the file, the
-// refusal goes to standard output.
+// stays empty, and ">>" leaves the file as it was. The refusal goes to whichever stream is not
+// the file, and nowhere when both are.
 TEST(inspect_windows_test, generator_console_into_its_data_file_is_refused) {
     const char* const shell = std::getenv("COMSPEC");
     if (!shell) GTEST_SKIP() << "COMSPEC names no cmd.exe here";
@@ -369,11 +369,12 @@ TEST(inspect_windows_test, generator_console_into_its_data_file_is_refused) {
         const char* redirect;
         bool emptied;
         bool refusal_on_output;
+        bool refusal_on_error;
     } cases[] = {
-        {"> YUXSPLASM.DAT", true, false},
-        {">> YUXSPLASM.DAT", false, false},
-        {"2>> YUXSPLASM.DAT", false, true},
-        {">> YUXSPLASM.DAT 2>&1", false, false},
+        {"> YUXSPLASM.DAT", true, false, true},
+        {">> YUXSPLASM.DAT", false, false, true},
+        {"2>> YUXSPLASM.DAT", false, true, false},
+        {">> YUXSPLASM.DAT 2>&1", false, false, false},
     };
     for (const char* epoch : {"", "x"}) {
         // Inherited by cmd.exe and the generator; "" unsets it.
@@ -386,6 +387,8 @@ TEST(inspect_windows_test, generator_console_into_its_data_file_is_refused) {
             EXPECT_EQ(text_of(dir.path() / datafile::name), c.emptied ? "" : "previous\n") << what;
             EXPECT_EQ(contains(r.out, "the console goes into YUXSPLASM.DAT"), c.refusal_on_output)
                 << what << ": " << r.out;
+            EXPECT_EQ(contains(r.err, "the console goes into YUXSPLASM.DAT"), c.refusal_on_error)
+                << what << ": " << r.err;
         }
     }
     SetEnvironmentVariableA("SOURCE_DATE_EPOCH", nullptr);

@@ -10,8 +10,9 @@
 namespace platform {
 
 // The C library's argv holds the arguments in the ANSI code page, where a character outside
-// it is lost; the wide command line keeps every one. CommandLineToArgvW splits it as the C
-// library splits argv.
+// it is lost; the wide command line keeps every one. CommandLineToArgvW splits it by the same
+// rules for spaces, quotes and backslashes; only doubled quotes inside quotes ("a""b") are
+// read differently by some C runtimes.
 std::vector<std::string> utf8_arguments(int argc, char** argv) {
     int count = 0;
     LPWSTR* wide_args = CommandLineToArgvW(GetCommandLineW(), &count);
