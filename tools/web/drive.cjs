@@ -457,7 +457,42 @@ function firstDifferent(a, b) {
   return k;
 }
 
+// The plot where each section's wrong values are marked.
+const markedPlots = { movement: "paths", palette: "palette-plot", random: "random" };
+
+// How many pixels of each plot have the page's mark colour, by the plot's id.
+async function markPixels(page) {
+  return page.evaluate((ids) => {
+    const mark = getComputedStyle(document.documentElement).getPropertyValue("--mark").trim();
+    const want = [1, 3, 5].map((k) => parseInt(mark.slice(k, k + 2), 16));
+    const counts = {};
+    for (const id of ids) {
+      // Read from a copy, so that the page's own canvases are never read back.
+      const canvas = document.getElementById(id);
+      const copy = document.createElement("canvas");
+      copy.width = canvas.width;
+      copy.height = canvas.height;
+      const context = copy.getContext("2d", { willReadFrequently: true });
+      context.drawImage(canvas, 0, 0);
+      const data = context.getImageData(0, 0, copy.width, copy.height).data;
+      let count = 0;
+      for (let k = 0; k < data.length; k += 4) {
+        const distance = Math.abs(data[k] - want[0]) + Math.abs(data[k + 1] - want[1]) +
+          Math.abs(data[k + 2] - want[2]);
+        if (data[k + 3] === 255 && distance < 24) ++count;
+      }
+      counts[id] = count;
+    }
+    return counts;
+  }, Object.values(markedPlots));
+}
+
 async function checkDamage(page, how, fresh, expected) {
+  const unmarked = await markPixels(page);
+  if (Object.values(unmarked).some((count) => count > 0)) {
+    fail(how + ": plots of " + freshName, "a valid file's plots carry the damage mark: " +
+      JSON.stringify(unmarked));
+  }
   for (const [name, section] of [["MOVEMENT.DAT", "movement"], ["PALETTE.DAT", "palette"],
     ["RANDOM.DAT", "random"]]) {
     const step = how + ": #damage of " + name;
@@ -498,9 +533,16 @@ async function checkDamage(page, how, fresh, expected) {
     if (!offsetWord.test(line)) {
       fail(step, "the report's " + section + " line does not give byte " + part.offset + ": " + line);
     }
+    const marks = await markPixels(page);
+    const plot = markedPlots[section];
+    const elsewhere = Object.keys(marks).filter((id) => id !== plot && marks[id] > 0);
+    if (marks[plot] === 0 || elsewhere.length > 0) {
+      fail(step, "the mark is not on the " + section + " plot #" + plot + " alone: " +
+        JSON.stringify(marks));
+    }
     passed(step, "byte " + planted + " (" + hex(fresh[planted]) + " found as " +
       hex(bytes[planted]) + ") marked in the value at byte " + part.offset +
-      ", which the report gives too");
+      ", which the report gives too, and on #" + plot + " (" + marks[plot] + " pixels)");
   }
 }
 
