@@ -366,8 +366,10 @@ function start(yux) {
       for (const wrong of tables.wrong.filter((w) => w.section === "random" && w.length > 0)) {
         context.strokeStyle = colour("--mark");
         context.lineWidth = 1;
-        context.strokeRect((wrong.item % canvas.width) - 3.5,
-          Math.floor(wrong.item / canvas.width) - 3.5, 8, 8);
+        // A box around the value, kept whole inside the picture at its edges.
+        const inside = (at, size) => Math.min(Math.max(at, 4), size - 5) - 3.5;
+        context.strokeRect(inside(wrong.item % canvas.width, canvas.width),
+          inside(Math.floor(wrong.item / canvas.width), canvas.height), 8, 8);
       }
     }
 
