@@ -542,6 +542,9 @@ function start(yux) {
 
   // The files last given, each with its first bytes, verdict and status line.
   let given = [];
+  // Counts the generations and file choices: a read still going when a later one comes
+  // stops, so that the last action is what the page shows.
+  let actions = 0;
 
   function listFiles(shownIndex) {
     const list = element("files");
@@ -582,6 +585,7 @@ function start(yux) {
   async function inspectFiles(fileList) {
     const files = Array.from(fileList);
     if (files.length === 0) return;
+    const action = ++actions;
     // Each file read replaces the program's file: nothing of the file shown may go on
     // reading it, neither the preview nor its exports still being made.
     clearShown();
@@ -593,8 +597,10 @@ function start(yux) {
       try {
         // Only as much as tells a data file: a huge file is never read whole.
         entry.head = new Uint8Array(await file.slice(0, yux._yux_read_limit()).arrayBuffer());
+        if (action !== actions) return;
         entry.said = verdicts[inspectGiven(entry)];
       } catch (error) {
+        if (action !== actions) return;
         entry.error = true;
         entry.said = file.name + " cannot be read: " + error.message;
       }
@@ -604,6 +610,7 @@ function start(yux) {
   }
 
   function generateFile() {
+    ++actions;
     const seedTime = element("seed-time").value;
     const started = performance.now();
     const verdict = generate(seedTime);

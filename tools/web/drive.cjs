@@ -462,19 +462,12 @@ const markedPlots = { movement: "paths", palette: "palette-plot", random: "rando
 
 // How many pixels of each plot have the page's mark colour, by the plot's id.
 async function markPixels(page) {
-  return page.evaluate((ids) => {
+  return page.evaluate((ids, pixels) => {
     const mark = getComputedStyle(document.documentElement).getPropertyValue("--mark").trim();
     const want = [1, 3, 5].map((k) => parseInt(mark.slice(k, k + 2), 16));
     const counts = {};
     for (const id of ids) {
-      // Read from a copy, so that the page's own canvases are never read back.
-      const canvas = document.getElementById(id);
-      const copy = document.createElement("canvas");
-      copy.width = canvas.width;
-      copy.height = canvas.height;
-      const context = copy.getContext("2d", { willReadFrequently: true });
-      context.drawImage(canvas, 0, 0);
-      const data = context.getImageData(0, 0, copy.width, copy.height).data;
+      const data = eval(pixels)(document.getElementById(id));
       let count = 0;
       for (let k = 0; k < data.length; k += 4) {
         const distance = Math.abs(data[k] - want[0]) + Math.abs(data[k + 1] - want[1]) +
@@ -484,7 +477,7 @@ async function markPixels(page) {
       counts[id] = count;
     }
     return counts;
-  }, Object.values(markedPlots));
+  }, Object.values(markedPlots), pixelsOf);
 }
 
 async function checkDamage(page, how, fresh, expected) {
@@ -620,6 +613,38 @@ async function checkState(page, how, expected) {
     fail(step, "two files dropped list as " + JSON.stringify(dropped));
   }
   passed(step, "three chosen and two dropped, each listed by name with its report");
+
+  // A choice or a generation while files are still being read: the last one is shown.
+  step = how + ": a read overtaken";
+  await carrier.uploadFile(path.join(casesDir, "PALETTE.DAT"), path.join(casesDir, "MOVEMENT.DAT"));
+  const overtake = (byGenerating) => carrier.evaluate((e, generating) => {
+    const drop = (files) => {
+      const carried = new DataTransfer();
+      for (const file of files) carried.items.add(file);
+      document.getElementById("drop").dispatchEvent(
+        new DragEvent("drop", { dataTransfer: carried, bubbles: true, cancelable: true }));
+    };
+    drop(e.files);
+    if (generating) document.getElementById("generate-form").requestSubmit();
+    else drop([e.files[1]]);
+  }, byGenerating);
+  await page.$eval("#seed-time", (e) => { e.value = "1700000000"; });
+  await statusAfter(page, step, () => overtake(true));
+  await pause(500);  // for the overtaken reads to end
+  const afterGenerate = await text(page, "#status");
+  if (!afterGenerate.startsWith("YUXSPLASM.DAT is a valid data file") ||
+    await page.$$eval("#files button", (b) => b.length) !== 0) {
+    fail(step, "a generation during a read of two files shows " + JSON.stringify(afterGenerate));
+  }
+  sameBytes(step, nativeFile("1700000000"), await bytesAt(page, "#download-data", "href"));
+  await statusAfter(page, step, () => overtake(false));
+  await pause(500);
+  const listedLast = await page.$$eval("#files button", (b) => b.map((e) => e.textContent));
+  if (listedLast.length !== 1 || !listedLast[0].startsWith("MOVEMENT.DAT:") ||
+    await text(page, "#report") !== expected.reports["MOVEMENT.DAT"]) {
+    fail(step, "a drop during a read of two files lists " + JSON.stringify(listedLast));
+  }
+  passed(step, "a generation or a drop during a read of two files is what the page shows");
 
   step = how + ": Enter in #seed-time";
   await page.$eval("#seed-time", (e) => { e.value = ""; });
