@@ -196,6 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t k = 0; k < datafile::random_values; ++k)
         if (file[datafile::random_offset + 2 * k + 1] & 0x80 && above++ == 0) first_above = k;
     std::optional<std::uint16_t> seed;
+    std::string near;
     if (above > 0) {
         expected += inspect::format(
             "random section: %zu of 32768 values above 32767; first: value %zu at byte %zu is "
@@ -205,15 +206,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if ((seed = stream_seed(file))) {
         expected +=
             inspect::format("random section: all 32768 values in range, from seed %u\n", *seed);
-    } else {
+    }
+    if (!seed) {
         // The edits keep most of base_seed's stream, or a whole file may come near another
         // seed's, which the report's own choice is then checked against.
-        std::string near = nearest_line(file, base_seed);
+        near = nearest_line(file, base_seed);
         if (near.empty() && named_seed(report)) near = nearest_line(file, *named_seed(report));
-        expected += near.empty()
-                        ? "random section: values in range, but no seed from 0 to 65535 produces "
-                          "them\n"
-                        : near;
+        if (near.empty() && above == 0)
+            expected +=
+                "random section: values in range, but no seed from 0 to 65535 produces them\n";
+        expected += near;
     }
     if (!starts_with(report, expected)) fail("the sections are misreported", expected, report);
 
@@ -228,7 +230,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string verdict = generated ? "valid data file\n" : "not a valid data file\n";
     // After the sections, when a seed was found: the likely time of generation and the
     // command that writes the file (or its random block) again with a second of that seed;
-    // then the verdict.
+    // when one was named as the nearest, the command alone; then the verdict.
+    const std::optional<std::uint16_t> again_seed = seed ? seed : named_seed(near);
     const std::string rest = report.substr(expected.size());
     const bool dated = starts_with(rest, "likely generated at ");
     const std::string after_date = dated ? rest.substr(rest.find('\n') + 1) : rest;
@@ -236,10 +239,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                 generated ? "this file" : "its random block");
     const bool again = starts_with(after_date, command);
     const std::string last = again ? after_date.substr(after_date.find('\n') + 1) : after_date;
-    if (dated != seed.has_value() || again != seed.has_value() || last != verdict ||
+    if (dated != seed.has_value() || again != again_seed.has_value() || last != verdict ||
         inspect::is_valid(found) != generated)
         fail("the verdict is wrong", expected + "..." + verdict, report);
-    if (again && (std::stoll(after_date.substr(command.size())) % 65536 + 65536) % 65536 != *seed)
+    if (again &&
+        (std::stoll(after_date.substr(command.size())) % 65536 + 65536) % 65536 != *again_seed)
         fail("the command names a second of another seed", expected, report);
     return 0;
 }

@@ -66,12 +66,17 @@ TEST(check_test, nearest_seed_locates_the_first_wrong_value) {
         {"one at a sampled place", {{256, 0}}, {47360, 32767, 256, 0, 17481}},
         {"the last", {{32767, 0}}, {47360, 32767, 32767, 0, 11364}},
         {"two, the first named", {{32767, 0}, {1234, 3877}}, {47360, 32766, 1234, 3877, 3876}},
+        // A flipped top bit makes a value no seed gives.
+        {"one above 32767", {{1234, 3876 | 0x8000}}, {47360, 32767, 1234, 36644, 3876}},
+        {"two above 32767", {{0, 0xFFFF}, {32767, 0x8000}}, {47360, 32766, 0, 65535, 17028}},
     };
     for (const auto& c : cases) {
         auto file = file_with_seed(47360);
         for (const auto& [k, value] : c.changes) set_value(file, k, value);
         ASSERT_EQ(inspect::find_seed(file.data()), std::nullopt) << c.what;
-        const std::optional<inspect::near_seed> n = inspect::nearest_seed(file.data());
+        // The whole check names the same seed, values above 32767 or not.
+        const std::optional<inspect::near_seed> n =
+            inspect::check(file.data(), file.size()).nearest;
         ASSERT_TRUE(n.has_value()) << c.what;
         EXPECT_EQ(n->seed, c.expected.seed) << c.what;
         EXPECT_EQ(n->matches, c.expected.matches) << c.what;

@@ -91,7 +91,8 @@ const std::vector<damaged_file>& damaged_files() {
         {"random_first_value",
          [](bytes& b) { b[datafile::random_offset] ^= 1; },
          "r",
-         {"random section: value 0 at byte 43072 is ", "(32767 of 32768 values from seed "}},
+         {"random section: value 0 at byte 43072 is ", "(32767 of 32768 values from seed ",
+          "to write its random block again: SOURCE_DATE_EPOCH="}},
         {"random_last_value",
          [](bytes& b) { b[last_value] ^= 1; },
          "r",
@@ -105,12 +106,16 @@ const std::vector<damaged_file>& damaged_files() {
         {"random_top_bit",
          [](bytes& b) { b[datafile::random_offset + 2 * 5 + 1] |= 0x80; },
          "r",
-         {"random section: 1 of 32768 values above 32767; first: value 5 at byte 43082 is"}},
+         {"random section: 1 of 32768 values above 32767; first: value 5 at byte 43082 is",
+          "random section: value 5 at byte 43082 is ", "(32767 of 32768 values from seed ",
+          "to write its random block again: SOURCE_DATE_EPOCH="}},
         {"random_last_above_32767",
          [](bytes& b) { set_word(b, last_value, 0x8000); },
          "r",
          {"random section: 1 of 32768 values above 32767; first: value 32767 at byte 108606 is "
-          "32768\n"}},
+          "32768\n",
+          "random section: value 32767 at byte 108606 is 32768 where seed ",
+          "(32767 of 32768 values from seed "}},
         {"random_reordered",
          [](bytes& b) {
              std::swap(b[datafile::random_offset + 100], b[datafile::random_offset + 102]);

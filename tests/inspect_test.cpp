@@ -65,6 +65,13 @@ TEST(inspect_test, damaged_files_are_rejected_naming_the_fault) {
                         contains(r.out, " values from seed " + seed + ")\n"))
                 << c.name << ": not the seed " << seed << " in\n"
                 << r.out;
+            // The repair: a second with that seed's low 16 bits writes its random block.
+            const std::string again = "to write its random block again: SOURCE_DATE_EPOCH=";
+            const std::size_t at = r.out.find(again);
+            ASSERT_NE(at, std::string::npos) << c.name << ": no \"" << again << "\" in\n" << r.out;
+            const long long second = std::stoll(r.out.substr(at + again.size()));
+            EXPECT_EQ((second % 65536 + 65536) % 65536, std::stoll(seed)) << c.name << "\n"
+                                                                          << r.out;
         }
         if (std::string(c.damaged).empty()) continue;
         for (const auto& s : sections)

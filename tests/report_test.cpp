@@ -52,6 +52,11 @@ TEST(report_test, each_section_has_its_line_and_a_seed_its_time) {
     no_seed.size_ok = true;
     inspect::findings near = no_seed;
     near.nearest = inspect::near_seed{47360, 32767, 1234, 5679, 5678};
+    inspect::findings above_and_near = near;
+    above_and_near.random_too_large = 1;
+    above_and_near.first_too_large = 1234;
+    above_and_near.first_too_large_value = 38446;
+    above_and_near.nearest = inspect::near_seed{47360, 32767, 1234, 38446, 5678};
     inspect::findings other_tables = valid;
     other_tables.movement = {3, 15, "offset", -13, -14, 62};
     const std::string whole =
@@ -136,11 +141,24 @@ TEST(report_test, each_section_has_its_line_and_a_seed_its_time) {
          "expected 28, found 0\n"
          "random section: 2 of 32768 values above 32767; first: value 5 at byte 43082 is 40000\n"
          "not a valid data file\n"},
-        // One wrong value: the seed that gives all the others, and where they part.
+        // One wrong value: the seed that gives all the others, where they part, and the
+        // latest second with that seed before the file's time, 1765000000 - 49984 + 47360.
         {"near", near, 1765000000,
          whole +
              "random section: value 1234 at byte 45540 is 5679 where seed 47360 gives 5678 (32767 "
              "of 32768 values from seed 47360)\n"
+             "to write its random block again: SOURCE_DATE_EPOCH=1764997376 yuxplasm\n"
+             "not a valid data file\n"},
+        // A value above 32767 (5678 with its top bit set), and the same seed for the others.
+        {"above_and_near", above_and_near, std::nullopt,
+         whole +
+             "random section: 1 of 32768 values above 32767; first: value 1234 at byte 45540 is "
+             "38446\n"
+             "random section: value 1234 at byte 45540 is 38446 where seed 47360 gives 5678 "
+             "(32767 of 32768 values from seed 47360)\n"
+             "to write its random block again: SOURCE_DATE_EPOCH=47360 yuxplasm (the seed itself, "
+             "as the file's time is unknown; any second with the same low 16 bits writes the "
+             "same random block)\n"
              "not a valid data file\n"},
         {"no_seed", no_seed, 1765000000,
          whole +

@@ -145,7 +145,9 @@ findings check(const unsigned char* data, std::size_t size) {
         }
     }
     if (found.random_too_large == 0) found.seed = find_seed(data);
-    if (found.random_too_large == 0 && !found.seed) found.nearest = nearest_seed(data);
+    // A value above 32767 is one no seed gives, as a flipped top bit makes it: the seed that
+    // gives the others is still worth naming.
+    if (!found.seed) found.nearest = nearest_seed(data);
     return found;
 }
 

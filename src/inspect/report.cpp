@@ -37,12 +37,13 @@ std::string describe_generation(std::int64_t modified, std::uint16_t seed) {
     return "likely generated at " + iso_utc(*likely) + basis;
 }
 
-// The command that writes the file (or its random block) again. Any second with the seed's
-// low 16 bits writes the same random block: the likely second, or the seed itself where
-// there is none.
-std::string describe_again(const findings& found, std::optional<std::int64_t> modified) {
+// The command that writes the file (or its random block) again with seed, the one found or
+// the nearest. Any second with the seed's low 16 bits writes the same random block: the
+// likely second, or the seed itself where there is none.
+std::string describe_again(const findings& found, std::uint16_t seed,
+                           std::optional<std::int64_t> modified) {
     const std::optional<std::int64_t> likely =
-        modified ? likely_generation_time(*modified, *found.seed) : std::nullopt;
+        modified ? likely_generation_time(*modified, seed) : std::nullopt;
     const char* why = "";
     if (!modified)
         why =
@@ -54,31 +55,39 @@ std::string describe_again(const findings& found, std::optional<std::int64_t> mo
             "block)";
     return format("to write %s again: SOURCE_DATE_EPOCH=%lld yuxplasm%s\n",
                   is_valid(found) ? "this file" : "its random block",
-                  static_cast<long long>(likely ? *likely : *found.seed), why);
+                  static_cast<long long>(likely ? *likely : seed), why);
 }
 
-std::string describe_random(const findings& found, std::optional<std::int64_t> modified) {
+// Values above 32767, if any, then the seed that gives most of the others and the command
+// that writes its random block, the repair.
+std::string describe_damaged_random(const findings& found, std::optional<std::int64_t> modified) {
+    std::string text;
     if (found.random_too_large > 0)
-        return format(
+        text = format(
             "random section: %zu of %zu values above %u; first: value %zu at byte %zu is %u\n",
             found.random_too_large, datafile::random_values, datafile::max_random_value,
             found.first_too_large, datafile::random_value_byte(found.first_too_large),
             found.first_too_large_value);
-    if (!found.seed && found.nearest) {
-        const near_seed& n = *found.nearest;
-        return format(
-            "random section: value %zu at byte %zu is %u where seed %u gives %u (%zu of %zu "
-            "values from seed %u)\n",
-            n.first_differing, datafile::random_value_byte(n.first_differing), n.found,
-            static_cast<unsigned>(n.seed), n.expected, n.matches, datafile::random_values,
-            static_cast<unsigned>(n.seed));
-    }
-    if (!found.seed)
+    if (!found.nearest) {
+        if (found.random_too_large > 0) return text;
         return "random section: values in range, but no seed from 0 to 65535 produces them\n";
+    }
+    const near_seed& n = *found.nearest;
+    text += format(
+        "random section: value %zu at byte %zu is %u where seed %u gives %u (%zu of %zu "
+        "values from seed %u)\n",
+        n.first_differing, datafile::random_value_byte(n.first_differing), n.found,
+        static_cast<unsigned>(n.seed), n.expected, n.matches, datafile::random_values,
+        static_cast<unsigned>(n.seed));
+    return text + describe_again(found, n.seed, modified);
+}
+
+std::string describe_random(const findings& found, std::optional<std::int64_t> modified) {
+    if (!found.seed) return describe_damaged_random(found, modified);
     std::string text = format("random section: all %zu values in range, from seed %u\n",
                               datafile::random_values, static_cast<unsigned>(*found.seed));
     if (modified) text += describe_generation(*modified, *found.seed);
-    return text + describe_again(found, modified);
+    return text + describe_again(found, *found.seed, modified);
 }
 
 }  // namespace
