@@ -204,6 +204,15 @@ async function checkGenerate(page, how) {
 }
 
 // Gives the page a file through input#file, or by dropping it; the status line after.
+// Drops files on the page as a user drops them from another window, inside the page's task
+// that calls it (eval'd there, as pixelsOf is).
+const dropOnPage = `(files) => {
+  const carried = new DataTransfer();
+  for (const file of files) carried.items.add(file);
+  document.getElementById("drop").dispatchEvent(
+    new DragEvent("drop", { dataTransfer: carried, bubbles: true, cancelable: true }));
+}`;
+
 async function give(page, name, byDrop) {
   const step = "inspect " + name + (byDrop ? " dropped" : "");
   if (!byDrop) {
@@ -218,12 +227,8 @@ async function give(page, name, byDrop) {
     return input;
   });
   await carrier.uploadFile(path.join(casesDir, name));
-  return statusAfter(page, step, () => carrier.evaluate((input) => {
-    const carried = new DataTransfer();
-    carried.items.add(input.files[0]);
-    document.getElementById("drop").dispatchEvent(
-      new DragEvent("drop", { dataTransfer: carried, bubbles: true, cancelable: true }));
-  }));
+  return statusAfter(page, step, () => carrier.evaluate((input, drop) => eval(drop)(input.files),
+    dropOnPage));
 }
 
 async function checkInspect(page, how, expected) {
@@ -602,12 +607,8 @@ async function checkState(page, how, expected) {
     return e;
   });
   await carrier.uploadFile(path.join(casesDir, "PALETTE.DAT"), path.join(casesDir, freshName));
-  await statusAfter(page, step, () => carrier.evaluate((e) => {
-    const carried = new DataTransfer();
-    for (const file of e.files) carried.items.add(file);
-    document.getElementById("drop").dispatchEvent(
-      new DragEvent("drop", { dataTransfer: carried, bubbles: true, cancelable: true }));
-  }));
+  await statusAfter(page, step, () => carrier.evaluate((e, drop) => eval(drop)(e.files),
+    dropOnPage));
   const dropped = await page.$$eval("#files button", (b) => b.map((e) => e.textContent));
   if (dropped.length !== 2 || await text(page, "#report") !== expected.reports["PALETTE.DAT"]) {
     fail(step, "two files dropped list as " + JSON.stringify(dropped));
@@ -617,17 +618,12 @@ async function checkState(page, how, expected) {
   // A choice or a generation while files are still being read: the last one is shown.
   step = how + ": a read overtaken";
   await carrier.uploadFile(path.join(casesDir, "PALETTE.DAT"), path.join(casesDir, "MOVEMENT.DAT"));
-  const overtake = (byGenerating) => carrier.evaluate((e, generating) => {
-    const drop = (files) => {
-      const carried = new DataTransfer();
-      for (const file of files) carried.items.add(file);
-      document.getElementById("drop").dispatchEvent(
-        new DragEvent("drop", { dataTransfer: carried, bubbles: true, cancelable: true }));
-    };
+  const overtake = (byGenerating) => carrier.evaluate((e, generating, dropCode) => {
+    const drop = eval(dropCode);
     drop(e.files);
     if (generating) document.getElementById("generate-form").requestSubmit();
     else drop([e.files[1]]);
-  }, byGenerating);
+  }, byGenerating, dropOnPage);
   await page.$eval("#seed-time", (e) => { e.value = "1700000000"; });
   await statusAfter(page, step, () => overtake(true));
   await pause(500);  // for the overtaken reads to end
