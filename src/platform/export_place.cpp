@@ -3,6 +3,7 @@
 #include "platform/export_place.h"
 
 #include <cerrno>
+#include <functional>
 #include <random>
 
 #include "platform/export_steps.h"
@@ -31,14 +32,18 @@ std::string temporary_name(const std::string& target, bool short_form) {
     return name;
 }
 
-// Lets fill write a stream over the descriptor, which it then closes; lasting makes the file
-// reach the disk before the close. 0, or the errno of the first failure (EIO when it set none).
-int write_to(int fd, const stream_filler& fill, bool lasting) {
+// What is done to a stream once it is filled and flushed, before it is closed; false with
+// errno set.
+using stream_finisher = std::function<bool(std::FILE*)>;
+
+// Lets fill write a stream over the descriptor, then finish, when given, act on it, then
+// closes it. 0, or the errno of the first failure (EIO when it set none).
+int write_to(int fd, const stream_filler& fill, const stream_finisher& finish = nullptr) {
     descriptor owned(fd);
     std::FILE* out = owned.into_stream("wb");
     if (!out) return errno;
     errno = 0;
-    const bool written = fill(out) && std::fflush(out) == 0 && (!lasting || make_lasting(out));
+    const bool written = fill(out) && std::fflush(out) == 0 && (!finish || finish(out));
     const int write_error = errno;
     const int close_error = close_written(out);
     if (written) return close_error;
@@ -58,22 +63,25 @@ std::FILE* console_stream(const target& t) {
 int write_through(std::FILE* console, const stream_filler& fill) {
     if (std::fflush(console) != 0) return errno;
     const int fd = duplicate_output(console);
-    return fd < 0 ? errno : write_to(fd, fill, false);
+    return fd < 0 ? errno : write_to(fd, fill);
 }
 
 int write_directly(const target& t, const stream_filler& fill) {
     const int fd = open_directly(t);
-    return fd < 0 ? errno : write_to(fd, fill, false);
+    return fd < 0 ? errno : write_to(fd, fill);
 }
 
-// Writes a new file under a temporary name in the target's folder, makes it reach the disk,
-// and puts it in the target's place: after a crash the name holds the old file or the new
-// one, never an empty one.
+// Writes a new file beside the target, makes it reach the disk, and only then gives it the
+// target's name: after a crash the name holds the old file or the new one, never an empty one
+// nor a part. A file made without a name takes a new target's name itself, in one step, so
+// nothing is left if the run ends before; otherwise it is kept under its temporary name and
+// renamed into place.
 int replace(const target& t, const stream_filler& fill) {
     bool short_form = 1 + t.name.size() + suffix_length > longest_name;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = temporary_name(t.name, short_form);
-        const int fd = create_temporary(t, name);
+        bool named = false;
+        const int fd = create_temporary(t, name, named);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0 && errno == ENAMETOOLONG && !short_form) {
             short_form = true;
@@ -82,11 +90,16 @@ int replace(const target& t, const stream_filler& fill) {
         // A writable file in a folder that takes no new names can still be written over.
         if (fd < 0 && errno == EACCES && t.exists) return write_directly(t, fill);
         if (fd < 0) return errno;
-        if (const int error = write_to(fd, fill, true)) {
+        const bool in_one_step = !named && !t.exists;
+        const std::string& kept = in_one_step ? t.name : name;
+        const auto keep = [&](std::FILE* out) {
+            return sync_to_disk(out) && keep_temporary(out, t, kept);
+        };
+        if (const int error = write_to(fd, fill, keep)) {
             remove_temporary(t, name);
             return error;
         }
-        return replace_with(t, name);
+        return in_one_step ? 0 : replace_with(t, name);
     }
     return EEXIST;
 }

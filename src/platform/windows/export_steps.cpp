@@ -55,6 +55,10 @@ bool delete_on_close(HANDLE file, bool deleted) {
                                       sizeof disposition) != 0;
 }
 
+HANDLE handle_of(std::FILE* stream) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+}
+
 int fail_with(DWORD error) {
     errno = errno_of(error);
     return -1;
@@ -107,11 +111,12 @@ int open_directly(const target& t) {
 }
 
 // Marked to go when it is closed, so that nothing is left behind by a failure, a Ctrl+C or a
-// killed process; make_lasting takes the mark away. The mark is set just after the file is
+// killed process; keep_temporary takes the mark away. The mark is set just after the file is
 // made, by a second call: CreateFileW's FILE_FLAG_DELETE_ON_CLOSE would set it in the same
 // call, but that mark cannot be taken away again, and a complete file must stay. A process
 // killed between the two calls leaves the file, empty.
-int create_temporary(const target& t, const std::string& name) {
+int create_temporary(const target& t, const std::string& name, bool& named) {
+    named = true;
     const std::wstring temporary = path_in_folder(t, name);
     const HANDLE file =
         CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
@@ -132,9 +137,15 @@ int create_temporary(const target& t, const std::string& name) {
     return fd;
 }
 
-bool make_lasting(std::FILE* out) {
-    const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(out)));
-    if (FlushFileBuffers(file) && delete_on_close(file, false)) return true;
+bool sync_to_disk(std::FILE* out) {
+    if (FlushFileBuffers(handle_of(out))) return true;
+    errno = errno_of(GetLastError());
+    return false;
+}
+
+// Every temporary file is made under its name, so only the mark goes.
+bool keep_temporary(std::FILE* out, const target&, const std::string&) {
+    if (delete_on_close(handle_of(out), false)) return true;
     errno = errno_of(GetLastError());
     return false;
 }
