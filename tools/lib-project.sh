@@ -186,71 +186,83 @@ check_data_file() {
     echo "$seed"
 }
 
-# workflow STEP NAME [SKIP...]: runs the presets' workflow NAME (configure, build, and the
-# tests through ctest where it has them), which builds into build-NAME, its output in
-# $work/NAME.log, limited to $build_limit and $all_tests_limit seconds together (ctest
-# limits each test too). A failure fails STEP with ctest's summary and the first failed
-# test with the line of its output that says why, or else the log's first error; so does
-# a skipped test other than the SKIPs, named as ctest names them. Prints ctest's summary
-# line, if any, and names each test that passed only when run again (the windows preset's).
+# The README's test command, word for word; readme-check holds the README to it.
+readme_test_command="cmake -S . -B build -DBUILD_TESTING=ON && cmake --build build --parallel && ctest --test-dir build --output-on-failure --no-tests=error"
+
+# readme_tests: the running check's step that runs the README's test command in the current
+# folder, word for word, with ctest's JUnit file added (build/readme-tests.xml). Its
+# output is printed, and kept in $work/readme-tests.log. Every test must run and pass.
+readme_tests() {
+    local log="$work/readme-tests.log" status=0 summary
+    rm -f build/readme-tests.xml
+    bash -c "$readme_test_command --output-junit readme-tests.xml" 2>&1 | tee "$log" || status=$?
+    summary=$(tests_passed "$step" "$log" build/readme-tests.xml "$status")
+    note "$summary"
+}
+
+# workflow STEP NAME [SKIP...]: runs the presets' workflow NAME (configure, build and test),
+# which builds into build-NAME, where its test preset leaves ctest's JUnit file; its output
+# goes to $work/NAME.log, limited to $build_limit and $all_tests_limit seconds together
+# (ctest limits each test too). The tests must pass, and only the SKIPs may skip
+# (tests_passed); prints how many passed and skipped.
 workflow() {
-    local step=$1 name=$2 log="$work/$2.log" status=0 summary failures first
+    local step=$1 name=$2 log="$work/$2.log" junit="$PWD/build-$2/junit.xml" status=0
     shift 2
+    rm -f "$junit"
     run_limited "$((build_limit + all_tests_limit))" "$step" cmake --workflow --preset "$name" >"$log" 2>&1 \
         || status=$?
-    summary=$(grep -E '^[0-9]+% tests passed' "$log" || true)
-    failures=$(failed_tests "$log")
-    if [ "$status" -ne 0 ] && [ -n "$summary" ]; then
-        first=$(sed -n '/tests FAILED/{n;s/^[[:space:]]*[0-9]* - \(.*\) ([^)]*)$/\1/p;q}' "$log")
-        first=$(grep -m 1 -F "$first: " <<<"$failures" || echo "$first")
-        fail "$step" "cmake --workflow --preset $name exited with status $status: $summary, first: $first, see $log"
-    fi
-    [ "$status" -eq 0 ] || fail "$step" "cmake --workflow --preset $name exited with status $status: $(first_error "$log"), see $log"
-    only_expected_skips "$step" "$log" "$@"
-    echo "$summary${failures:+; passed when run again: $(paste -sd ';' <<<"$failures")}"
+    tests_passed "$step" "$log" "$junit" "$status" "$@"
 }
 
-# failed_tests LOG: a line for each failed run of a test in ctest's output LOG, whether or
-# not it passed when run again: the test's name, and the line of its output that says why
-# (a failed check, an error, Wine's complaint) with the six after it, or else its first.
-failed_tests() {
-    awk '
-        function report() {
-            if (name != "") print name ": " substr(why != "" ? why : first, 1, 400)
-            name = ""
-        }
-        /^ *([0-9]+\/[0-9]+ )?Test +#[0-9]+: / {
-            report()
-            if (/\*\*\*/ && !/\*\*\*(Skipped|Not Run)/) {
-                name = $0
-                sub(/^.*Test +#[0-9]+: /, "", name)
-                sub(/ .*/, "", name)
-                why = first = ""
-                more = 0
-            }
-            next
-        }
-        /^ *Start +[0-9]+: / || /^[0-9]+% tests passed/ { report(); next }
-        name != "" && NF {
-            line = $0
-            gsub(/^[ \t]+|[ \t\r]+$/, "", line)
-            if (first == "") first = line
-            if (more > 0 && line ~ /^\[/) more = 0  # GoogleTest markers end the reason
-            if (more > 0) { why = why " " line; more-- }
-            else if (why == "" && line ~ /Failure|[Ee]rror|[Ff]atal|wine:|[Tt]imeout/) { why = line; more = 6 }
-        }
-        END { report() }' "$1"
-}
-
-# only_expected_skips STEP LOG [NAME...]: fails STEP naming the first test that ctest's
-# output LOG lists as skipped and that is none of the NAMEs. ctest counts a skipped test
-# among the passed ones, so a check it could not make would otherwise pass unseen; the
-# test's reason is in its own output (ctest --test-dir BUILD -R NAME -V).
-only_expected_skips() {
-    local step=$1 log=$2 name
-    shift 2
+# tests_passed STEP LOG JUNIT STATUS [SKIP...]: the verdict on a build and ctest run that
+# exited with STATUS, its output in LOG and ctest's JUnit file in JUNIT. Fails STEP when no
+# JUnit file was written (the log's first error says why), when it lists no test, for a
+# failed test (the first, with the line of its output that says why), for a skipped test
+# other than the SKIPs, and for any other status. ctest counts a skipped test among the
+# passed, so a check it could not make would otherwise pass unseen; the skip's reason is
+# in the test's output (ctest --test-dir BUILD -R NAME -V). Prints how many tests passed
+# and how many skipped.
+tests_passed() {
+    local step=$1 log=$2 junit=$3 status=$4 total failed name skipped=0 skips
+    shift 4
+    skips=$(printf '\n%s' "$@")$'\n'
+    need_packages libxml2-utils
+    [ -f "$junit" ] || fail "$step" "exited with status $status and no JUnit file from ctest: $(first_error "$log"), see $log"
+    total=$(xmllint --xpath 'count(//testcase)' "$junit" 2>"$work/xmllint.log") \
+        || fail "$step" "cannot read ctest's JUnit file $junit: $(head -n 1 "$work/xmllint.log")"
+    [ "$total" -gt 0 ] || fail "$step" "ctest ran no test, see $log"
+    failed=$(xmllint --xpath 'count(//testcase[failure])' "$junit")
+    [ "$failed" -eq 0 ] || fail "$step" "$failed of $total tests failed, the first $(xmllint --xpath 'string((//testcase[failure])[1]/@name)' "$junit"): $(first_failure_reason "$junit"), see $log"
     while IFS= read -r name; do
-        case " $* " in *" $name "*) continue ;; esac
-        fail "$step" "test $name was skipped, see $log"
-    done < <(sed -n 's/^[[:space:]]*[0-9]\{1,\} - \(.*\) (Skipped)$/\1/p' "$log")
+        [[ "$skips" == *$'\n'"$name"$'\n'* ]] || fail "$step" "test $name was skipped, see $log"
+        skipped=$((skipped + 1))
+    done < <(junit_tests "$junit" skipped)
+    [ "$status" -eq 0 ] || fail "$step" "exited with status $status: $(first_error "$log"), see $log"
+    echo "$((total - skipped)) of $total tests passed${*:+, $skipped skipped as expected}"
+}
+
+# junit_tests JUNIT KIND: the names, one a line, of the tests that ctest's JUnit file lists
+# with a KIND element: failure (failed or timed out) or skipped (skipped, or not run).
+junit_tests() {
+    local count i
+    count=$(xmllint --xpath "count(//testcase[$2])" "$1")
+    for ((i = 1; i <= count; i++)); do
+        xmllint --xpath "string((//testcase[$2])[$i]/@name)" "$1"
+    done
+}
+
+# first_failure_reason JUNIT: the line of the first failed test's output that says why (a
+# failed check, an error, Wine's complaint) with up to six after it, or else its first line;
+# a test with no output (one timed out) gets how long it ran.
+first_failure_reason() {
+    local reason
+    reason=$(xmllint --xpath 'string((//testcase[failure])[1]/system-out)' "$1" | awk '
+        { gsub(/^[ \t]+|[ \t\r]+$/, "") }
+        !NF { next }
+        first == "" { first = $0 }
+        more > 0 && /^\[/ { more = 0 }  # GoogleTest markers end the reason
+        more > 0 { why = why " " $0; more--; next }
+        why == "" && /Failure|[Ee]rror|[Ff]atal|wine:|[Tt]imeout/ { why = $0; more = 6 }
+        END { print substr(why != "" ? why : first, 1, 400) }')
+    echo "${reason:-no output, after $(xmllint --xpath 'string((//testcase[failure])[1]/@time)' "$1") s}"
 }
