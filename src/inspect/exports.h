@@ -14,13 +14,16 @@ using export_writer = bool (*)(const unsigned char* data, std::FILE* out);
 
 // One export: the option that asks for it, its key (the page's element ids and requests
 // name it by this: download-<key>), the name the page gives its download, whose extension
-// the usage text shows, what it holds, and its writer.
+// the usage text shows, its media type, what it holds, its writer, and whether it is the
+// picture the page shows.
 struct export_kind {
     const char* option;
     const char* key;
     const char* file_name;
+    const char* media_type;
     const char* holds;
     export_writer write;
+    bool picture;
 };
 
 constexpr std::size_t export_count = 6;
