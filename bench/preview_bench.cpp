@@ -15,29 +15,16 @@
 
 namespace {
 
-// The bytes of a data file with the generator's tables, random block from seed 0; empty
-// when they could not be written.
+// The bytes of a data file with the generator's tables, random block from seed 0.
 std::vector<std::uint8_t> data_file() {
     std::vector<std::uint8_t> bytes(datafile::file_size);
-    std::FILE* fp = std::tmpfile();
-    if (!fp) return {};
-    const auto quiet = [](std::uint32_t) {};
-    datafile::write_movement(fp, quiet);
-    datafile::write_palette(fp, quiet);
-    datafile::write_random(fp, 0, quiet);
-    const bool read = std::fflush(fp) == 0 && std::fseek(fp, 0, SEEK_SET) == 0 &&
-                      std::fread(bytes.data(), 1, bytes.size(), fp) == bytes.size();
-    std::fclose(fp);
-    return read ? bytes : std::vector<std::uint8_t>{};
+    datafile::write_file(bytes.data(), 0);
+    return bytes;
 }
 
 // One frame after another, as the page plays them; the layers are computed before the first.
 void preview_frame(benchmark::State& state) {
     const std::vector<std::uint8_t> file = data_file();
-    if (file.empty()) {
-        state.SkipWithError("cannot write a data file");
-        return;
-    }
     std::vector<std::uint8_t> rgba(4 * preview::width * preview::height);
     std::uint32_t n = 0;
     preview::draw_frame(file.data(), n, rgba.data());
@@ -54,9 +41,8 @@ BENCHMARK(preview_frame)->Unit(benchmark::kMicrosecond);
 void animation_export(benchmark::State& state) {
     const std::vector<std::uint8_t> file = data_file();
     std::FILE* out = std::fopen("/dev/null", "wb");
-    if (file.empty() || !out) {
-        state.SkipWithError("cannot write a data file or open /dev/null");
-        if (out) std::fclose(out);
+    if (!out) {
+        state.SkipWithError("cannot open /dev/null");
         return;
     }
     bool written = true;

@@ -18,22 +18,6 @@ namespace {
 // Any seed makes a valid file; this one is the fuzz target's own.
 constexpr std::uint16_t seed = 19587;
 
-void no_progress(std::uint32_t) {}
-
-// The file the generator writes when the clock gives seed, in memory. The stream is a
-// temporary file, so that the bytes come from the data file's own writers.
-bool valid_file(std::vector<unsigned char>& bytes) {
-    std::FILE* fp = std::tmpfile();
-    if (!fp) return false;
-    datafile::write_movement(fp, no_progress);
-    datafile::write_palette(fp, no_progress);
-    datafile::write_random(fp, seed, no_progress);
-    bytes.resize(datafile::file_size);
-    const bool whole = std::fflush(fp) == 0 && std::fseek(fp, 0, SEEK_SET) == 0 &&
-                       std::fread(bytes.data(), 1, bytes.size(), fp) == bytes.size();
-    return std::fclose(fp) == 0 && whole;
-}
-
 bool write_file(const std::string& path, const std::vector<unsigned char>& bytes) {
     std::FILE* fp = std::fopen(path.c_str(), "wb");
     if (!fp) return false;
@@ -60,8 +44,8 @@ int main(int argc, char** argv) {
         errno = error.value();
         return fail(folder.string());
     }
-    std::vector<unsigned char> valid;
-    if (!valid_file(valid)) return fail("the valid file");
+    std::vector<unsigned char> valid(datafile::file_size);
+    datafile::write_file(valid.data(), seed);
     if (!write_file((folder / "valid").string(), valid)) return fail((folder / "valid").string());
     for (const damaged_file& d : damaged_files()) {
         std::vector<unsigned char> bytes = valid;

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/clock.h"
-#include "app/run.h"
 #include "datafile/layout.h"
 #include "datafile/reader.h"
 #include "datafile/writer.h"
@@ -25,18 +24,9 @@
 #include "platform/web/js_time.h"
 #include "preview/frame.h"
 #include "tables/movement.h"
+#include "tables/random.h"
 
 namespace {
-
-// What the page was last given or made: at most one byte more than a data file holds.
-std::vector<unsigned char> shown;
-bool shown_whole = false;  // whether it has a data file's size, the one an export needs
-inspect::findings found;   // the checks' findings on it
-std::string report;
-std::string message;      // why the last request was refused
-std::string again;        // the seed time of the last file generated
-std::string readout;      // the last readout asked for
-web::memory_file output;  // the last file made: a data file or an export
 
 // How a file came out of the inspector's checks.
 enum verdict { not_a_data_file = 0, damaged = 1, valid = 2 };
@@ -46,60 +36,58 @@ enum verdict { not_a_data_file = 0, damaged = 1, valid = 2 };
 struct wrong_value {
     const char* section;
     std::size_t item;
-    std::size_t offset;  // in the file; none (the section's length) when no value is known
+    std::size_t offset;  // in the file; none (the file's size) when no value is known
     std::size_t length;
 };
-std::vector<wrong_value> wrong;
-std::vector<unsigned char> expected;  // the file the generator writes, as far as it is known
 
-// Lets the file shown go, after a refusal.
-void forget() {
-    shown.clear();
-    shown_whole = false;
-    found = {};
-    report.clear();
-    wrong.clear();
-    expected.clear();
-}
+// Everything the page holds between its calls.
+struct page_state {
+    // What the page was last given or made: at most one byte more than a data file holds.
+    std::vector<unsigned char> shown;
+    bool shown_whole = false;  // whether it has a data file's size, the one an export needs
+    inspect::findings found;   // the checks' findings on it
+    std::string report;
+    std::vector<wrong_value> wrong;       // those of a damaged file, section by section
+    std::vector<unsigned char> expected;  // the file the generator writes in its place
 
-int inspect_shown(const char* name, std::uintmax_t size, std::int64_t modified) {
-    found = inspect::check(shown.data(), shown.size());
-    report = inspect::report(name, size, found, modified);
-    shown_whole = found.size_ok;
-    wrong.clear();
-    expected.clear();
-    if (!found.size_ok) return not_a_data_file;
-    return inspect::is_valid(found) ? valid : damaged;
-}
+    std::string message;      // why the last request was refused
+    std::string again;        // the seed time of the last file generated
+    web::memory_file output;  // the last file made: a data file or an export
+
+    // What the readers below last handed out, kept until they are called again.
+    std::string readout;
+    std::vector<std::uint8_t> frame =
+        std::vector<std::uint8_t>(std::size_t{4} * preview::width * preview::height);
+    std::vector<std::int32_t> points = std::vector<std::int32_t>(4 * datafile::movement_records);
+    std::vector<std::uint8_t> palette = std::vector<std::uint8_t>(3 * datafile::palette_entries);
+    std::vector<std::uint16_t> random = std::vector<std::uint16_t>(datafile::random_values);
+};
+
+page_state page;
+
+// Whether k numbers one of count items.
+bool in_range(int k, std::size_t count) { return k >= 0 && static_cast<std::size_t>(k) < count; }
 
 // The file the generator would have written in place of the one shown, and where the shown
 // one differs first in each section. The random section's is the stream of the seed that
 // gives most of its values; without one its values are not known, and the shown ones stand.
 void locate_wrong_values() {
-    if (!shown_whole || !wrong.empty() || inspect::is_valid(found)) return;
-    web::memory_file made;
-    std::FILE* fp = made.open();
-    if (!fp) return;
-    datafile::write_movement(fp, [](std::uint32_t) {});
-    datafile::write_palette(fp, [](std::uint32_t) {});
+    page.wrong.clear();
+    page.expected.clear();
+    const inspect::findings& found = page.found;
+    if (!page.shown_whole || inspect::is_valid(found)) return;
     std::optional<std::uint16_t> seed = found.seed;
     if (!seed && found.nearest) seed = found.nearest->seed;
-    if (!seed) {
-        const std::optional<inspect::near_seed> nearest = inspect::nearest_seed(shown.data());
-        if (nearest) seed = nearest->seed;
-    }
-    if (seed) datafile::write_random(fp, *seed, [](std::uint32_t) {});
-    if (!datafile::close_written(fp)) return;
-    expected.assign(made.data(), made.data() + made.size());
-    expected.resize(datafile::file_size);
+    page.expected.resize(datafile::file_size);
+    datafile::write_file(page.expected.data(), seed.value_or(0));
     if (!seed)
-        std::memcpy(expected.data() + datafile::random_offset,
-                    shown.data() + datafile::random_offset, datafile::random_length);
+        std::memcpy(page.expected.data() + datafile::random_offset,
+                    page.shown.data() + datafile::random_offset, datafile::random_length);
 
     const inspect::mismatch& m = found.movement;
-    if (m.count > 0) wrong.push_back({"movement", m.item, m.byte, datafile::word_size});
+    if (m.count > 0) page.wrong.push_back({"movement", m.item, m.byte, datafile::word_size});
     const inspect::mismatch& p = found.palette;
-    if (p.count > 0) wrong.push_back({"palette", p.item, p.byte, datafile::byte_size});
+    if (p.count > 0) page.wrong.push_back({"palette", p.item, p.byte, datafile::byte_size});
     if (found.seed) return;
     std::optional<std::size_t> item;  // the value the report names
     if (found.random_too_large > 0)
@@ -107,22 +95,44 @@ void locate_wrong_values() {
     else if (found.nearest)
         item = found.nearest->first_differing;
     if (item)
-        wrong.push_back(
+        page.wrong.push_back(
             {"random", *item, datafile::random_value_byte(*item), datafile::random_value_size});
     else
-        wrong.push_back({"random", 0, datafile::file_size, 0});
+        page.wrong.push_back({"random", 0, datafile::file_size, 0});
+}
+
+int inspect_shown(const char* name, std::uintmax_t size, std::int64_t modified) {
+    page.found = inspect::check(page.shown.data(), page.shown.size());
+    page.report = inspect::report(name, size, page.found, modified);
+    page.shown_whole = page.found.size_ok;
+    locate_wrong_values();
+    if (!page.found.size_ok) return not_a_data_file;
+    return inspect::is_valid(page.found) ? valid : damaged;
+}
+
+// Lets the file shown go, after a refusal.
+void forget() {
+    page.shown.clear();
+    page.shown_whole = false;
+    page.found = {};
+    page.report.clear();
+    page.wrong.clear();
+    page.expected.clear();
 }
 
 const inspect::export_kind* export_at(int k) {
-    if (k < 0 || static_cast<std::size_t>(k) >= inspect::export_count) return nullptr;
-    return &inspect::export_kinds[k];
+    return in_range(k, inspect::export_count) ? &inspect::export_kinds[k] : nullptr;
+}
+
+const wrong_value* wrong_at(int k) {
+    return in_range(k, page.wrong.size()) ? &page.wrong[static_cast<std::size_t>(k)] : nullptr;
 }
 
 // What the tables' readers below read: the file shown when it is whole, else a file of zeros,
 // so that a frame drawn while a shorter file is read in never reads past that file's end.
 const unsigned char* whole_file() {
     static const std::vector<unsigned char> blank(datafile::file_size);
-    return shown_whole ? shown.data() : blank.data();
+    return page.shown_whole ? page.shown.data() : blank.data();
 }
 
 }  // namespace
@@ -134,8 +144,8 @@ EMSCRIPTEN_KEEPALIVE std::size_t yux_read_limit() { return datafile::file_size +
 
 // Room for the first size bytes of a file the page is given, filled by the caller.
 EMSCRIPTEN_KEEPALIVE unsigned char* yux_input(std::size_t size) {
-    shown.assign(size, 0);
-    return shown.data();
+    page.shown.assign(size, 0);
+    return page.shown.data();
 }
 
 // Inspects the bytes put in yux_input: a file of whole_size bytes named name, modified at
@@ -146,40 +156,40 @@ EMSCRIPTEN_KEEPALIVE int yux_inspect(double whole_size, const char* name, double
 }
 
 // Writes a data file as the generator does, seeded from seed_time as from SOURCE_DATE_EPOCH
-// (empty: the clock), and inspects it; its verdict, or -1 with yux_message saying why not.
-// Nothing shown before stays shown after a refusal.
+// (empty: the clock), into yux_output, and inspects it; its verdict, or -1 with yux_message
+// saying why not. Nothing shown before stays shown after a refusal.
 EMSCRIPTEN_KEEPALIVE int yux_generate(const char* seed_time) {
     const std::optional<std::int64_t> pinned =
         *seed_time ? app::parse_epoch(seed_time) : std::nullopt;
-    message.clear();
-    again.clear();
+    page.message.clear();
+    page.again.clear();
     if (*seed_time && !pinned) {
         web::memory_file refusal;
         if (std::FILE* line = refusal.open()) {
             app::print_epoch_refusal(seed_time, line);
             std::fclose(line);
-            message.assign(refusal.data(), refusal.data() + refusal.size());
+            page.message.assign(refusal.data(), refusal.data() + refusal.size());
         }
         forget();
         return -1;
     }
     const std::int64_t second = app::clock_reading(pinned);
-    std::FILE* fp = output.open();
-    if (!fp || !app::write_sections(fp, second)) {
-        message = std::string("Cant write output file ") + datafile::name + "\n";
+    std::FILE* fp = page.output.open();
+    if (!fp || !datafile::write_file(fp, tables::clock_seed(second))) {
+        page.message = std::string("Cant write output file ") + datafile::name + "\n";
         forget();
         return -1;
     }
-    again = inspect::format("%" PRId64, second);
-    shown.assign(output.data(), output.data() + output.size());
-    return inspect_shown(datafile::name, output.size(), platform::seconds_now());
+    page.again = inspect::format("%" PRId64, second);
+    page.shown.assign(page.output.data(), page.output.data() + page.output.size());
+    return inspect_shown(datafile::name, page.output.size(), platform::seconds_now());
 }
 
 // The seed time that writes the last generated file again, as SOURCE_DATE_EPOCH would.
-EMSCRIPTEN_KEEPALIVE const char* yux_again() { return again.c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* yux_again() { return page.again.c_str(); }
 
 // The table of exports: how many there are, and for each its key, the name of the file it
-// is downloaded as, what it holds and its media type.
+// is downloaded as, what it holds and its media type; "" for a k outside the table.
 EMSCRIPTEN_KEEPALIVE int yux_export_count() { return static_cast<int>(inspect::export_count); }
 EMSCRIPTEN_KEEPALIVE const char* yux_export_key(int k) {
     const inspect::export_kind* e = export_at(k);
@@ -195,12 +205,12 @@ EMSCRIPTEN_KEEPALIVE const char* yux_export_holds(int k) {
 }
 EMSCRIPTEN_KEEPALIVE const char* yux_export_type(int k) {
     const inspect::export_kind* e = export_at(k);
-    return e && std::strcmp(inspect::extension(*e), "png") == 0 ? "image/png" : "text/plain";
+    return e ? e->media_type : "";
 }
-// The export shown as the page's picture.
+// The export shown as the page's picture; -1 when there is none.
 EMSCRIPTEN_KEEPALIVE int yux_picture_export() {
     for (int k = 0; k < yux_export_count(); ++k)
-        if (std::strcmp(export_at(k)->key, "png") == 0) return k;
+        if (export_at(k)->picture) return k;
     return -1;
 }
 
@@ -209,35 +219,36 @@ EMSCRIPTEN_KEEPALIVE int yux_picture_export() {
 EMSCRIPTEN_KEEPALIVE bool yux_export(int k) {
     const inspect::export_kind* e = export_at(k);
     if (!e) {
-        message = "no such export\n";
+        page.message = "no such export\n";
         return false;
     }
-    if (!shown_whole) {
-        message = "nothing to export: the file does not hold the bytes of a data file\n";
+    if (!page.shown_whole) {
+        page.message = "nothing to export: the file does not hold the bytes of a data file\n";
         return false;
     }
-    std::FILE* out = output.open();
-    const bool written = out && e->write(shown.data(), out);
+    std::FILE* out = page.output.open();
+    const bool written = out && e->write(page.shown.data(), out);
     if (out && platform::close_written(out) == 0 && written) return true;
-    message = std::string("the ") + e->file_name + " export could not be written\n";
+    page.message = std::string("the ") + e->file_name + " export could not be written\n";
     return false;
 }
 
-EMSCRIPTEN_KEEPALIVE const char* yux_report() { return report.c_str(); }
-EMSCRIPTEN_KEEPALIVE const char* yux_message() { return message.c_str(); }
-EMSCRIPTEN_KEEPALIVE const unsigned char* yux_output() { return output.data(); }
-EMSCRIPTEN_KEEPALIVE std::size_t yux_output_size() { return output.size(); }
+EMSCRIPTEN_KEEPALIVE const char* yux_report() { return page.report.c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* yux_message() { return page.message.c_str(); }
+EMSCRIPTEN_KEEPALIVE const unsigned char* yux_output() { return page.output.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t yux_output_size() { return page.output.size(); }
 
-EMSCRIPTEN_KEEPALIVE const unsigned char* yux_shown() { return shown.data(); }
+EMSCRIPTEN_KEEPALIVE const unsigned char* yux_shown() { return page.shown.data(); }
 
-// The preview's size, and frame n of the file shown as RGBA pixels, row by row.
+// The preview's size, and frame n of the file shown as RGBA pixels, row by row; null for
+// an n outside the file.
 EMSCRIPTEN_KEEPALIVE int yux_frame_width() { return preview::width; }
 EMSCRIPTEN_KEEPALIVE int yux_frame_height() { return preview::height; }
 EMSCRIPTEN_KEEPALIVE int yux_frames() { return static_cast<int>(datafile::movement_records); }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* yux_frame(int n) {
-    static std::vector<std::uint8_t> rgba(std::size_t{4} * preview::width * preview::height);
-    preview::draw_frame(whole_file(), static_cast<std::uint32_t>(n), rgba.data());
-    return rgba.data();
+    if (!in_range(n, datafile::movement_records)) return nullptr;
+    preview::draw_frame(whole_file(), static_cast<std::uint32_t>(n), page.frame.data());
+    return page.frame.data();
 }
 
 // The grid the points move on, and for every record the row and column of both points:
@@ -245,66 +256,77 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* yux_frame(int n) {
 EMSCRIPTEN_KEEPALIVE int yux_grid_width() { return tables::grid_width; }
 EMSCRIPTEN_KEEPALIVE int yux_grid_rows() { return tables::grid_rows; }
 EMSCRIPTEN_KEEPALIVE const std::int32_t* yux_points() {
-    static std::vector<std::int32_t> points(4 * datafile::movement_records);
     for (std::size_t k = 0; k < datafile::movement_records; ++k) {
         const tables::movement_record r = datafile::movement_at(whole_file(), k);
         const tables::grid_cell lead = tables::cell_of(r.lead);
         const tables::grid_cell second = tables::cell_of(std::int32_t{r.lead} + r.offset);
-        std::int32_t* p = &points[4 * k];
+        std::int32_t* p = &page.points[4 * k];
         p[0] = lead.row;
         p[1] = lead.column;
         p[2] = second.row;
         p[3] = second.column;
     }
-    return points.data();
+    return page.points.data();
 }
 
 // The palette's entries, red, green and blue each, and the random section's values.
 EMSCRIPTEN_KEEPALIVE int yux_palette_entries() { return datafile::palette_entries; }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* yux_palette() {
-    static std::vector<std::uint8_t> components(3 * datafile::palette_entries);
     for (std::size_t k = 0; k < datafile::palette_entries; ++k) {
         const tables::palette_entry e = datafile::palette_at(whole_file(), k);
-        components[3 * k] = e.red;
-        components[3 * k + 1] = e.green;
-        components[3 * k + 2] = e.blue;
+        page.palette[3 * k] = e.red;
+        page.palette[3 * k + 1] = e.green;
+        page.palette[3 * k + 2] = e.blue;
     }
-    return components.data();
+    return page.palette.data();
 }
 EMSCRIPTEN_KEEPALIVE int yux_random_values() { return datafile::random_values; }
 EMSCRIPTEN_KEEPALIVE const std::uint16_t* yux_random() {
-    static std::vector<std::uint16_t> values(datafile::random_values);
     for (std::size_t k = 0; k < datafile::random_values; ++k)
-        values[k] = datafile::random_at(whole_file(), k);
-    return values.data();
+        page.random[k] = datafile::random_at(whole_file(), k);
+    return page.random.data();
 }
 
-// The readouts: record n of the movement section, entry e of the palette.
+// The readouts: record n of the movement section, entry e of the palette; "" for one
+// outside the file.
 EMSCRIPTEN_KEEPALIVE const char* yux_frame_info(int n) {
+    if (!in_range(n, datafile::movement_records)) return "";
     const tables::movement_record r =
         datafile::movement_at(whole_file(), static_cast<std::size_t>(n));
     const tables::grid_cell lead = tables::cell_of(r.lead);
-    readout = inspect::format("record %d: lead %d (row %d, column %d), offset %d", n, r.lead,
-                              lead.row, lead.column, r.offset);
-    return readout.c_str();
+    page.readout = inspect::format("record %d: lead %d (row %d, column %d), offset %d", n, r.lead,
+                                   lead.row, lead.column, r.offset);
+    return page.readout.c_str();
 }
 EMSCRIPTEN_KEEPALIVE const char* yux_palette_info(int e) {
+    if (!in_range(e, datafile::palette_entries)) return "";
     const tables::palette_entry p = datafile::palette_at(whole_file(), static_cast<std::size_t>(e));
-    readout = inspect::format("entry %d: red %d, green %d, blue %d", e, p.red, p.green, p.blue);
-    return readout.c_str();
+    page.readout =
+        inspect::format("entry %d: red %d, green %d, blue %d", e, p.red, p.green, p.blue);
+    return page.readout.c_str();
 }
 
-// The wrong values of a damaged file, one for each section that has any: the section's name,
-// the item, the byte offset and length of the value (an offset of the file's size when no
-// value can be named), and the whole file the generator writes, to set beside it.
-EMSCRIPTEN_KEEPALIVE int yux_wrong_count() {
-    locate_wrong_values();
-    return static_cast<int>(wrong.size());
+// The wrong values of a damaged file, found when it was inspected, one for each section
+// that has any: the section's name, the item, the byte offset and length of the value (an
+// offset of the file's size when no value can be named), and the whole file the generator
+// writes, to set beside it. A k outside them gives "" and 0.
+EMSCRIPTEN_KEEPALIVE int yux_wrong_count() { return static_cast<int>(page.wrong.size()); }
+EMSCRIPTEN_KEEPALIVE const char* yux_wrong_section(int k) {
+    const wrong_value* w = wrong_at(k);
+    return w ? w->section : "";
 }
-EMSCRIPTEN_KEEPALIVE const char* yux_wrong_section(std::size_t k) { return wrong[k].section; }
-EMSCRIPTEN_KEEPALIVE std::size_t yux_wrong_item(std::size_t k) { return wrong[k].item; }
-EMSCRIPTEN_KEEPALIVE std::size_t yux_wrong_offset(std::size_t k) { return wrong[k].offset; }
-EMSCRIPTEN_KEEPALIVE std::size_t yux_wrong_length(std::size_t k) { return wrong[k].length; }
-EMSCRIPTEN_KEEPALIVE const unsigned char* yux_expected() { return expected.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t yux_wrong_item(int k) {
+    const wrong_value* w = wrong_at(k);
+    return w ? w->item : 0;
+}
+EMSCRIPTEN_KEEPALIVE std::size_t yux_wrong_offset(int k) {
+    const wrong_value* w = wrong_at(k);
+    return w ? w->offset : 0;
+}
+EMSCRIPTEN_KEEPALIVE std::size_t yux_wrong_length(int k) {
+    const wrong_value* w = wrong_at(k);
+    return w ? w->length : 0;
+}
+EMSCRIPTEN_KEEPALIVE const unsigned char* yux_expected() { return page.expected.data(); }
 
 }  // extern "C"

@@ -715,5 +715,4 @@ function start(yux) {
 }
 
 say("Loading…", false, true);
-// The program's console, the generator's progress bars, is not shown.
-create_yuxplasm({ print: () => {} }).then(start, (error) => say("The program did not load: " + error, true));
+create_yuxplasm().then(start, (error) => say("The program did not load: " + error, true));

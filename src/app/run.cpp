@@ -48,20 +48,22 @@ bool refuse_console_in_data_file(const console& c) {
     return true;
 }
 
-}  // namespace
+// The bar of each section, in the file's order.
+const progress_bar& bar_of(datafile::section s) {
+    return s == datafile::section::movement  ? movement_bar
+           : s == datafile::section::palette ? palette_bar
+                                             : random_bar;
+}
 
 // The file's sections in its order, each under its header with a mark on the bar as each
-// item's turn comes.
-bool write_sections(std::FILE* fp, std::optional<std::int64_t> seed_time) {
-    show_header(movement_bar);
-    datafile::write_movement(fp, [](std::uint32_t k) { show_progress(movement_bar, k); });
-    show_header(palette_bar);
-    datafile::write_palette(fp, [](std::uint32_t k) { show_progress(palette_bar, k); });
-    const std::uint16_t seed = tables::clock_seed(clock_reading(seed_time));
-    show_header(random_bar);
-    datafile::write_random(fp, seed, [](std::uint32_t k) { show_progress(random_bar, k); });
-    return datafile::close_written(fp);
-}
+// item's turn comes; the random section's seed is the clock's, read when its turn comes.
+const datafile::run_hooks writing_hooks = {
+    [](datafile::section s) { show_header(bar_of(s)); },
+    [](datafile::section s, std::uint32_t k) { show_progress(bar_of(s), k); },
+    [] { return tables::clock_seed(clock_reading(pinned_epoch())); },
+};
+
+}  // namespace
 
 int run() {
     platform::prepare_console();
@@ -75,7 +77,7 @@ int run() {
         return failure_status;
     }
 
-    if (!write_sections(fp, pinned_epoch())) {
+    if (!datafile::write_file(fp, 0, writing_hooks)) {
         std::printf("\n\aCant write output file %s\n", datafile::name);
         return failure_status;
     }
