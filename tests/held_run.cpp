@@ -1,10 +1,12 @@
 // Holding a run in the middle of its writes with strace's write-delay injection.
 #include "held_run.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -108,6 +110,57 @@ outcome run_with_signal_at_write(const std::string& strace, const std::string& p
     const std::string injection =
         "inject=write:signal=" + std::to_string(signal) + ":when=" + std::to_string(write);
     return run_traced(strace, program, dir, {"-e", "trace=write", "-e", injection}, args);
+}
+
+pid_t start_held_at_calls(const std::string& strace, const std::string& program,
+                          const fs::path& dir, const std::string& calls, long delay_us,
+                          const std::vector<std::string>& args) {
+    std::vector<std::string> strace_args = strace_options();
+    strace_args.insert(
+        strace_args.end(),
+        {"-o", "/dev/null", "-e", "trace=" + calls, "-e",
+         "inject=" + calls + ":delay_enter=" + std::to_string(delay_us), "--", program});
+    strace_args.insert(strace_args.end(), args.begin(), args.end());
+    const unique_fd nowhere(open("/dev/null", O_WRONLY | O_CLOEXEC));
+    return start_program(strace, dir, strace_args, nowhere.get(), nowhere.get(), true);
+}
+
+namespace {
+
+// The number of the system call pid is in, from /proc/PID/syscall; -1 when it runs, is in
+// none, or cannot be read.
+long call_of(pid_t pid) {
+    std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    return syscall >> number ? number : -1;
+}
+
+// Whether pid has ended and waits to be reaped, from the state in /proc/PID/stat.
+bool ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name_end = line.rfind(')');
+    return name_end == std::string::npos || line.compare(name_end, 3, ") Z") == 0;
+}
+
+}  // namespace
+
+bool wait_until_held(pid_t strace_pid, const std::vector<long>& numbers) {
+    const std::string children =
+        "/proc/" + std::to_string(strace_pid) + "/task/" + std::to_string(strace_pid) + "/children";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline && !ended(strace_pid)) {
+        std::ifstream list(children);
+        pid_t child = 0;
+        if (list >> child) {
+            const long number = call_of(child);
+            for (const long held : numbers)
+                if (number == held) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 bool wait_for_size(const fs::path& file, std::uintmax_t size) {

@@ -49,5 +49,17 @@ outcome run_with_signal_at_write(const std::string& strace, const std::string& p
                                  const std::filesystem::path& dir, int signal, int write,
                                  const std::vector<std::string>& args);
 
+// Starts program with args in dir under strace, in a process group of its own, each call
+// named in calls (such as "rename,renameat,renameat2") held for delay_us microseconds as it
+// is entered; what it prints goes nowhere. Returns strace's pid, which is the group's.
+pid_t start_held_at_calls(const std::string& strace, const std::string& program,
+                          const std::filesystem::path& dir, const std::string& calls, long delay_us,
+                          const std::vector<std::string>& args);
+
+// Waits, ten seconds at most, until the program that strace (strace_pid) started is held as
+// it enters a system call whose number is among numbers (SYS_rename and the like); false as
+// soon as the run has ended without it, and when /proc cannot tell.
+bool wait_until_held(pid_t strace_pid, const std::vector<long>& numbers);
+
 // Waits, ten seconds at most, until file holds more than size bytes; false if it never does.
 bool wait_for_size(const std::filesystem::path& file, std::uintmax_t size);

@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1116,6 +1117,83 @@ TEST(inspect_io_test, export_killed_while_it_writes_leaves_nothing_behind) {
                 }
                 fs::remove(d / "old.h");
             }
+}
+
+// An export killed (SIGKILL) at its last step, held there by strace, leaves what the manual
+// promises. A new name: nothing, for a file without a name is linked as the target itself,
+// complete, and never renamed. Replacing a file, or where the file system makes no file
+// without a name: the old file as it was, and a whole copy of the export under a hidden
+// temporary name.
+TEST(inspect_io_test, export_killed_at_its_last_step_leaves_what_the_manual_says) {
+    const std::string strace = strace_or_skip("holds the export at its last step");
+    if (strace.empty()) return;
+    std::vector<long> renames = {SYS_renameat, SYS_renameat2};
+#ifdef SYS_rename
+    renames.push_back(SYS_rename);
+#endif
+    const struct {
+        bool old_file_system;
+        bool existing;
+        bool at_rename;  // held at the rename, else at the link
+        bool reached;    // the export makes that call
+        bool copy_left;  // a whole copy is left under a hidden name
+        // clang-format off
+    } cases[] = {
+        {false, false, false, true,  false},
+        {false, false, true,  false, false},
+        {false, true,  true,  true,  true},
+        {true,  false, true,  true,  true},
+        {true,  true,  true,  true,  true},
+    };
+    // clang-format on
+    temp_folder dir;
+    const fs::path d = dir.path();
+    write_bytes(d / "plasma.dat", valid_bytes());
+    const outcome whole =
+        run_program(YUXPLASM_INSPECT_BIN, d, {"--c-header", "whole.h", "plasma.dat"});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const std::vector<unsigned char> export_bytes = file_bytes(d / "whole.h");
+    fs::remove(d / "whole.h");
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.old_file_system ? "old file system, " : "") +
+                                 (c.existing ? "over old.h" : "to a new old.h") + ", held at " +
+                                 (c.at_rename ? "the rename" : "the link");
+        if (c.existing) std::ofstream(d / "old.h") << "previous\n";
+        const std::vector<std::string> line =
+            inspector_on(c.old_file_system, {"--c-header", "old.h", "plasma.dat"});
+        const pid_t run = start_held_at_calls(strace, line[0], d,
+                                              c.at_rename ? "rename,renameat,renameat2" : "linkat",
+                                              20000000, {line.begin() + 1, line.end()});
+        const bool held =
+            wait_until_held(run, c.at_rename ? renames : std::vector<long>{SYS_linkat});
+        if (held) kill(-run, SIGKILL);
+        int signal = 0;
+        const int status = wait_program(run, &signal);
+        EXPECT_EQ(held, c.reached) << what;
+        std::set<std::string> expected = {"plasma.dat"};
+        if (c.existing || !c.reached) expected.insert("old.h");
+        if (c.reached) {
+            EXPECT_EQ(signal, SIGKILL) << what << ": status " << status;
+            if (c.existing) {
+                EXPECT_EQ(text_of(d / "old.h"), "previous\n") << what;
+            }
+        } else {
+            EXPECT_EQ(status, 0) << what;
+            EXPECT_EQ(file_bytes(d / "old.h"), export_bytes) << what;
+        }
+        const std::set<std::string> left = names_in(d);
+        std::size_t copies = 0;
+        for (const std::string& name : left)
+            if (name.rfind(".old.h.", 0) == 0 && name.size() == 13) {
+                ++copies;
+                EXPECT_EQ(file_bytes(d / name), export_bytes) << what << ": " << name;
+                expected.insert(name);
+            }
+        EXPECT_EQ(copies, c.copy_left ? 1u : 0u) << what;
+        EXPECT_EQ(left, expected) << what;
+        for (const std::string& name : left)
+            if (name != "plasma.dat") fs::remove(d / name);
+    }
 }
 
 // Two file systems number their files alike (each fresh tmpfs gives its first file the same
