@@ -21,6 +21,7 @@ emulated_limit=300   # under qemu, Wine or valgrind
 all_tests_limit=1800 # for a whole ctest run under Wine or qemu (ctest limits each test too)
 long_limit=600       # for a download, or the README's commands
 build_limit=1800     # for configuring or building from scratch, on a busy machine
+apt_lock_limit=600   # for the lock of another apt (an unattended upgrade, a second job)
 
 # Builds of the presets' workflows, which no command line gives --parallel, use every CPU.
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
@@ -38,20 +39,35 @@ reference_digest=$(cat "$root/tests/fixed_sections.sha256" 2>/dev/null || true)
 
 # need_packages PACKAGE...: installs the Debian packages that are not installed yet.
 need_packages() {
-    local missing=() package log="$work/apt.log"
+    local missing=() package
     for package in "$@"; do
         [ "$(dpkg -s "$package" 2>/dev/null | sed -n 's/^Status: //p')" = "install ok installed" ] \
             || missing+=("$package")
     done
     [ ${#missing[@]} -gt 0 ] || return 0
-    echo "installing ${missing[*]}"
+    echo "installing ${missing[*]}" >&2
     if [ -z "${apt_updated:-}" ]; then
-        DEBIAN_FRONTEND=noninteractive apt-get update -qq >>"$log" 2>&1 \
-            || fail "installing ${missing[*]}" "apt-get update failed: $(first_apt_error "$log")"
+        apt_get "installing ${missing[*]}" update -qq
         apt_updated=yes
     fi
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" \
-        >>"$log" 2>&1 || fail "installing ${missing[*]}" "apt-get install failed: $(first_apt_error "$log")"
+    apt_get "installing ${missing[*]}" install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# apt_get STEP ARG...: apt-get ARG..., its output added to $work/apt.log, a failure failing
+# STEP with apt's first error. The lock another apt holds (an unattended upgrade, a second
+# job on the machine) is waited for up to $apt_lock_limit seconds (or YUXPLASM_TIME_LIMIT):
+# dpkg's by apt itself, the package lists' (apt-get update waits for none) by trying again
+# every 5 s; a wait that runs out says so.
+apt_get() {
+    local step=$1 limit=${YUXPLASM_TIME_LIMIT:-$apt_lock_limit} log="$work/apt.log" started=$SECONDS locked
+    shift
+    until DEBIAN_FRONTEND=noninteractive apt-get -o "DPkg::Lock::Timeout=$limit" "$@" >>"$log" 2>&1; do
+        locked=$(tail -n 2 "$log" | grep -E '^E: (Could not get lock|Unable to acquire the dpkg frontend lock)' || true)
+        [ -n "$locked" ] || fail "$step" "apt-get $1 failed: $(first_apt_error "$log")"
+        [[ "$1" == update && $((SECONDS - started)) -lt $limit ]] \
+            || fail "$step" "apt-get $1 waited $((SECONDS - started)) s for the lock another apt holds (at most $limit s), and gave up: $locked"
+        sleep 5
+    done
 }
 
 # copy_committed FOLDER: the repository's committed files, as they are in the work tree,
