@@ -240,7 +240,7 @@ TEST(dos_example_test, picture_is_the_programs_frame) {
     NEED_DOSBOX();
     const bytes rgb = frame_colours(
         file_bytes(session().folder(("G" + std::to_string(picture_frame)).c_str()) / "FRAME.BIN"));
-    const fs::path made = fs::path(YUXPLASM_DOS_PICTURE_OUT) / picture_name;
+    const fs::path made = fs::path(YUXPLASM_TESTS_BUILD_DIR) / picture_name;
     write_bytes(made, inspect::png::encode(rgb.data(), preview::width, preview::height, 3));
     const fs::path picture_path = example_dir / picture_name;
     int width = 0, height = 0, channels = 0;
