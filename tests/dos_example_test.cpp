@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -32,11 +33,13 @@ const fs::path example_dir = YUXPLASM_DOS_EXAMPLE_DIR;
 const std::string picture_name = "plasma-" + std::to_string(picture_frame) + ".png";
 
 enum class data { good, damaged, truncated, too_long, none };
+enum class kind { frame, failure, timing, play };
 
 // One run of PLASMA.COM, in a folder of its own (an 8.3 name) with the data file it finds
 // under a host name: the long name, which DOSBox shows as YUXSPL~1.DAT, or YUXSPLAS.DAT, the
 // name DOS itself gives it.
 struct dos_run {
+    kind what;
     const char* folder;
     const char* argument;
     data file;
@@ -45,20 +48,22 @@ struct dos_run {
 
 // clang-format off
 const std::vector<dos_run> runs = {
-    {"G0", "0", data::good, datafile::name},
-    {"G1", "1", data::good, datafile::name},
-    {"G69", "69", data::good, datafile::name},
-    {"G5000", "5000", data::good, datafile::name},
-    {"G9999", "9999", data::good, datafile::name},
-    {"D0", "0", data::damaged, "YUXSPLAS.DAT"},
-    {"D1", "1", data::damaged, "YUXSPLAS.DAT"},
-    {"D69", "69", data::damaged, "YUXSPLAS.DAT"},
-    {"D5000", "5000", data::damaged, "YUXSPLAS.DAT"},
-    {"D9999", "9999", data::damaged, "YUXSPLAS.DAT"},
-    {"NONE", "", data::none, nullptr},
-    {"SHORT", "0", data::truncated, datafile::name},
-    {"LONG", "0", data::too_long, "YUXSPLAS.DAT"},
-    {"USAGE", "10000", data::none, nullptr},
+    {kind::frame, "G0", "0", data::good, datafile::name},
+    {kind::frame, "G1", "1", data::good, datafile::name},
+    {kind::frame, "G69", "69", data::good, datafile::name},
+    {kind::frame, "G5000", "5000", data::good, datafile::name},
+    {kind::frame, "G9999", "9999", data::good, datafile::name},
+    {kind::frame, "D0", "0", data::damaged, "YUXSPLAS.DAT"},
+    {kind::frame, "D1", "1", data::damaged, "YUXSPLAS.DAT"},
+    {kind::frame, "D69", "69", data::damaged, "YUXSPLAS.DAT"},
+    {kind::frame, "D5000", "5000", data::damaged, "YUXSPLAS.DAT"},
+    {kind::frame, "D9999", "9999", data::damaged, "YUXSPLAS.DAT"},
+    {kind::failure, "NONE", "", data::none, nullptr},
+    {kind::failure, "SHORT", "0", data::truncated, datafile::name},
+    {kind::failure, "LONG", "0", data::too_long, "YUXSPLAS.DAT"},
+    {kind::failure, "USAGE", "10000", data::none, nullptr},
+    {kind::timing, "TIME", "/T", data::good, datafile::name},
+    {kind::play, "PLAY", "", data::good, datafile::name},  // Esc waiting: last, as it could hang
 };
 // clang-format on
 
@@ -118,24 +123,32 @@ constexpr char run_bat[] =
     "echo 3 or more > STATUS.TXT\r\n"
     ":end\r\n";
 
+// A program that puts Esc in the keyboard's buffer: mov ah, 5; mov cx, 011Bh (its scan
+// code and character); int 16h; ret.
+const bytes esc_com = {0xB4, 0x05, 0xB9, 0x1B, 0x01, 0xCD, 0x16, 0xC3};
+
 // Every run in one DOSBox session, headless: SDL's dummy video and audio drivers, the
 // emulated CPU as fast as the host allows, and an [autoexec] that mounts the folder, runs the
 // batch file in each run's folder and exits.
 struct dosbox_session {
     temp_folder root;
     outcome run;
+    std::string failed;  // why DOSBox could not be run to its end, if it could not
     bytes good;
 
     dosbox_session() {
         good = generated_once(YUXPLASM_BIN).bytes;
         fs::copy_file(YUXPLASM_PLASMA_COM, root.path() / "PLASMA.COM");
         write_text(root.path() / "RUN.BAT", run_bat);
+        write_bytes(root.path() / "ESC.COM", esc_com);
         std::string autoexec = "mount c \"" + root.path().string() + "\"\nc:\n";
         for (const dos_run& r : runs) {
             fs::create_directory(root.path() / r.folder);
             if (r.host_name)
                 write_bytes(root.path() / r.folder / r.host_name, file_of(r.file, good));
-            autoexec += std::string("cd \\") + r.folder + "\ncall \\RUN.BAT " + r.argument + "\n";
+            autoexec += std::string("cd \\") + r.folder + "\n";
+            if (r.what == kind::play) autoexec += "\\ESC.COM\n";
+            autoexec += std::string("call \\RUN.BAT ") + r.argument + "\n";
         }
         write_text(root.path() / "dosbox.conf",
                    "[sdl]\noutput=surface\n[cpu]\ncycles=max\n[mixer]\nnosound=true\n"
@@ -144,8 +157,14 @@ struct dosbox_session {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("HOME", root.path().c_str(), 1);  // where DOSBox keeps its own settings
-        run = run_program(YUXPLASM_TIMEOUT, root.path(),
-                          {"90", YUXPLASM_DOSBOX, "-conf", (root.path() / "dosbox.conf").string()});
+        // A program that never ends (Esc ignored) leaves DOSBox silent, and run_program
+        // kills it; every test then fails at once, saying why.
+        try {
+            run = run_program(YUXPLASM_DOSBOX, root.path(),
+                              {"-conf", (root.path() / "dosbox.conf").string()});
+        } catch (const std::exception& e) {
+            failed = e.what();
+        }
     }
 
     fs::path folder(const char* name) const { return root.path() / name; }
@@ -163,6 +182,7 @@ bool have_tools() { return *YUXPLASM_PLASMA_COM && *YUXPLASM_DOSBOX; }
         if (!have_tools())                                                            \
             GTEST_SKIP() << "nasm or dosbox not found: the DOS example is "           \
                             "not run (Debian packages nasm and dosbox)";              \
+        ASSERT_EQ(session().failed, "");                                              \
         ASSERT_EQ(session().run.status, 0) << session().run.out << session().run.err; \
     } while (0)
 
@@ -201,7 +221,7 @@ std::string differences(const bytes& rgb, const std::uint8_t* other, std::size_t
 TEST(dos_example_test, frames_equal_the_preview) {
     NEED_DOSBOX();
     for (const dos_run& r : runs) {
-        if (r.file != data::good && r.file != data::damaged) continue;
+        if (r.what != kind::frame) continue;
         SCOPED_TRACE(r.folder);
         EXPECT_EQ(trimmed(text_of(session().folder(r.folder) / "STATUS.TXT")), "0");
         EXPECT_EQ(text_of(session().folder(r.folder) / "OUT.TXT"), "");
@@ -232,6 +252,27 @@ TEST(dos_example_test, failures_say_why_in_one_line_and_write_no_frame) {
         EXPECT_EQ(text_of(session().folder(f.folder) / "OUT.TXT"), f.out);
         EXPECT_FALSE(fs::exists(session().folder(f.folder) / "FRAME.BIN"));
     }
+}
+
+// Esc, waiting when it starts to play, ends it at once with errorlevel 0.
+TEST(dos_example_test, esc_ends_the_play) {
+    NEED_DOSBOX();
+    EXPECT_EQ(trimmed(text_of(session().folder("PLAY") / "STATUS.TXT")), "0");
+    EXPECT_EQ(text_of(session().folder("PLAY") / "OUT.TXT"), "");
+}
+
+// Under DOSBox with cycles=max a frame takes less than the 1/70 s between two retraces, so
+// the play shows every frame. 1000 frames in N ticks of 65536/1193182 s is N × 55 µs a frame.
+TEST(dos_example_test, a_frame_takes_less_than_a_retrace) {
+    NEED_DOSBOX();
+    const std::string out = text_of(session().folder("TIME") / "OUT.TXT");
+    const std::string tail = " ticks of 55 ms for 1000 frames\r\n";
+    ASSERT_GT(out.size(), tail.size()) << out;
+    ASSERT_EQ(out.substr(out.size() - tail.size()), tail) << out;
+    const double ticks = std::stod(out.substr(0, out.size() - tail.size()));
+    const double ms_per_frame = ticks * 65536.0 / 1193182.0;  // 1000 ms per tick / 1000 frames
+    std::cout << "a frame takes " << ms_per_frame << " ms under DOSBox with cycles=max\n";
+    EXPECT_LT(ms_per_frame, 1000.0 / 70);
 }
 
 // The picture beside the source is the program's own frame: the test writes that frame as
