@@ -1,0 +1,24 @@
+// A node:test reporter for web-check's FAIL line: the first failure as its test's name (with
+// the suites it is in) and its reason, on one line. A suite failed because a test in it did, and
+// a test cancelled with its suite, are left out for the failure behind them.
+"use strict";
+
+const consequences = ["subtestsFailed", "cancelledByParent"];
+// A name with a control character (a file's, a tab in it) as JSON writes it, to stay on its line.
+const plain = (name) => name.replace(/[\x00-\x1f\x7f]/g, (c) => JSON.stringify(c).slice(1, -1));
+
+module.exports = async function* firstFailure(source) {
+  const names = [];  // the names of the running test and the suites it is in, by nesting
+  let told = false;
+  for await (const { type, data } of source) {
+    if (type === "test:start") names[data.nesting] = data.name;
+    if (type !== "test:fail" || told || consequences.includes(data.details.error.failureType)) {
+      continue;
+    }
+    told = true;
+    const error = data.details.error;
+    const reason = error.cause instanceof Error ? error.cause.message : String(error.cause || error.message);
+    yield plain([...names.slice(0, data.nesting), data.name].join(": ")) + "\t" +
+      reason.trim().replace(/\s*\n\s*/g, " ") + "\n";
+  }
+};

@@ -1,0 +1,108 @@
+// The page's controls and readouts as the checks use them: its text and links, generating,
+// choosing and dropping files, and the pixels of its canvases.
+"use strict";
+
+const assert = require("node:assert");
+const path = require("node:path");
+const { folders, stepLimit } = require("./browser.cjs");
+
+const text = (page, selector) => page.$eval(selector, (e) => e.textContent);
+const attribute = (page, selector, name) => page.$eval(selector, (e, n) => e.getAttribute(n), name);
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const casePath = (name) => path.join(folders.cases, name);
+
+// The bytes behind a link's or a picture's URL, read in the page.
+async function bytesAt(page, selector, name) {
+  const numbers = await page.$eval(selector, async (e, n) => {
+    const response = await fetch(e.getAttribute(n));
+    return Array.from(new Uint8Array(await response.arrayBuffer()));
+  }, name);
+  return Buffer.from(numbers);
+}
+
+// Waits for the status line to change after an action; its new text.
+async function statusAfter(page, action) {
+  const before = await text(page, "#status");
+  await page.$eval("#status", (e) => { e.textContent = ""; });
+  await action();
+  try {
+    await page.waitForFunction(() => {
+      const status = document.getElementById("status");
+      return status.textContent !== "" && status.getAttribute("aria-busy") !== "true";
+    }, { timeout: stepLimit });
+  } catch (error) {
+    assert.fail("the page said nothing within " + stepLimit + " ms (status before: " + before + ")");
+  }
+  return text(page, "#status");
+}
+
+// Generates with a seed time typed in #seed-time: the status line, how long the page took, and
+// the clock's seconds read in the page before and after.
+async function generate(page, seedTime) {
+  await page.$eval("#seed-time", (e, v) => { e.value = v; }, seedTime);
+  const clockBefore = await page.evaluate(() => Date.now());
+  const started = Date.now();
+  const status = await statusAfter(page, () => page.click("#generate"));
+  const took = Date.now() - started;
+  const clockAfter = await page.evaluate(() => Date.now());
+  return {
+    status, took, first: Math.floor(clockBefore / 1000), last: Math.floor(clockAfter / 1000),
+  };
+}
+
+// Files of the cases chosen through input#file; the status line after.
+async function choose(page, ...names) {
+  const input = await page.$("#file");
+  return statusAfter(page, () => input.uploadFile(...names.map(casePath)));
+}
+
+// An input of the driver's own, outside the page's, holding files of the cases, from which
+// they are dropped on the page.
+async function carrying(page, ...names) {
+  const carrier = await page.evaluateHandle(() => {
+    const input = document.createElement("input");
+    input.type = "file";
+    input.multiple = true;
+    return input;
+  });
+  await carrier.uploadFile(...names.map(casePath));
+  return carrier;
+}
+
+// Drops files on the page as a user drops them from another window, inside the page's task
+// that calls it (eval'd there, as pixelsOf is).
+const dropOnPage = `(files) => {
+  const carried = new DataTransfer();
+  for (const file of files) carried.items.add(file);
+  document.getElementById("drop").dispatchEvent(
+    new DragEvent("drop", { dataTransfer: carried, bubbles: true, cancelable: true }));
+}`;
+
+// Files of the cases dropped on the page; the status line after.
+async function drop(page, ...names) {
+  const carrier = await carrying(page, ...names);
+  return statusAfter(page, () => carrier.evaluate((input, code) => eval(code)(input.files),
+    dropOnPage));
+}
+
+// A canvas's pixels, read through a copy made for reading, which the browser does not ask to
+// be made otherwise; eval'd in the page.
+const pixelsOf = `(c) => {
+  const copy = document.createElement("canvas");
+  copy.width = c.width;
+  copy.height = c.height;
+  const context = copy.getContext("2d", { willReadFrequently: true });
+  context.drawImage(c, 0, 0);
+  return context.getImageData(0, 0, c.width, c.height).data;
+}`;
+
+// Moves a range input to VALUE as a user does.
+const setRange = (page, selector, value) => page.$eval(selector, (e, v) => {
+  e.value = String(v);
+  e.dispatchEvent(new Event("input", { bubbles: true }));
+}, value);
+
+module.exports = {
+  text, attribute, pause, bytesAt, statusAfter, generate, choose, carrying, dropOnPage, drop,
+  pixelsOf, setRange,
+};
