@@ -305,7 +305,7 @@ compute_layers:
 
 ; AL = fold(isqrt(EAX)). The root is built a bit at a time from 1024 down (every value here
 ; is below 2^22, so its root is below 2^11); fold keeps t mod 256 when it is below 128 and
-; takes 255 minus it otherwise, which flips its low 7 bits: a rise to 127, then a fall to 0.
+; takes 255 minus it otherwise, t mod 256 with every bit flipped: a rise to 127, a fall to 0.
 fold_root:
         xor ecx, ecx
         mov ebx, 1024
@@ -492,7 +492,7 @@ open_message    db "PLASMA: no YUXSPLASM.DAT (YUXSPLAS.DAT or YUXSPL~1.DAT) in t
 size_message    db "PLASMA: YUXSPLASM.DAT is $"
 size_message_end db " bytes, but a data file is exactly 108608 bytes", 13, 10, "$"
 read_message    db "PLASMA: cannot read YUXSPLASM.DAT", 13, 10, "$"
-memory_message  db "PLASMA: not enough memory: it needs 560 KB free", 13, 10, "$"
+memory_message  db "PLASMA: not enough memory: it needs 546 KB free", 13, 10, "$"
 write_message   db "PLASMA: cannot write FRAME.BIN", 13, 10, "$"
 ticks_message   db " ticks of 55 ms for 1000 frames", 13, 10, "$"
 usage_message   db "usage: PLASMA [N | /T]  (N: a frame to write to FRAME.BIN, 0 to 9999)", 13, 10, "$"
