@@ -104,7 +104,8 @@ bytes file_of(data d, const bytes& good) {
 }
 
 // A batch file that runs PLASMA.COM with its argument in the current folder and writes its
-// output to OUT.TXT and its errorlevel to STATUS.TXT: IF ERRORLEVEL n holds for n and above.
+// output to OUT.TXT, its errorlevel to STATUS.TXT, and whether it left the screen in text
+// mode 3, as the session starts, to MODE.TXT. IF ERRORLEVEL n holds for n and above.
 constexpr char run_bat[] =
     "@echo off\r\n"
     "\\PLASMA.COM %1 > OUT.TXT\r\n"
@@ -121,11 +122,22 @@ constexpr char run_bat[] =
     "goto end\r\n"
     ":more\r\n"
     "echo 3 or more > STATUS.TXT\r\n"
-    ":end\r\n";
+    ":end\r\n"
+    "\\MODE.COM\r\n"
+    "if errorlevel 4 goto other\r\n"
+    "if not errorlevel 3 goto other\r\n"
+    "echo text > MODE.TXT\r\n"
+    "goto done\r\n"
+    ":other\r\n"
+    "echo other > MODE.TXT\r\n"
+    ":done\r\n";
 
 // A program that puts Esc in the keyboard's buffer: mov ah, 5; mov cx, 011Bh (its scan
 // code and character); int 16h; ret.
 const bytes esc_com = {0xB4, 0x05, 0xB9, 0x1B, 0x01, 0xCD, 0x16, 0xC3};
+
+// A program whose errorlevel is the video mode: mov ah, 0Fh; int 10h; mov ah, 4Ch; int 21h.
+const bytes mode_com = {0xB4, 0x0F, 0xCD, 0x10, 0xB4, 0x4C, 0xCD, 0x21};
 
 // Every run in one DOSBox session, headless: SDL's dummy video and audio drivers, the
 // emulated CPU as fast as the host allows, and an [autoexec] that mounts the folder, runs the
@@ -141,6 +153,7 @@ struct dosbox_session {
         fs::copy_file(YUXPLASM_PLASMA_COM, root.path() / "PLASMA.COM");
         write_text(root.path() / "RUN.BAT", run_bat);
         write_bytes(root.path() / "ESC.COM", esc_com);
+        write_bytes(root.path() / "MODE.COM", mode_com);
         std::string autoexec = "mount c \"" + root.path().string() + "\"\nc:\n";
         for (const dos_run& r : runs) {
             fs::create_directory(root.path() / r.folder);
@@ -252,6 +265,13 @@ TEST(dos_example_test, failures_say_why_in_one_line_and_write_no_frame) {
         EXPECT_EQ(text_of(session().folder(f.folder) / "OUT.TXT"), f.out);
         EXPECT_FALSE(fs::exists(session().folder(f.folder) / "FRAME.BIN"));
     }
+}
+
+// Every run, played, failed or timed, leaves the screen in text mode.
+TEST(dos_example_test, every_run_ends_in_text_mode) {
+    NEED_DOSBOX();
+    for (const dos_run& r : runs)
+        EXPECT_EQ(trimmed(text_of(session().folder(r.folder) / "MODE.TXT")), "text") << r.folder;
 }
 
 // Esc, waiting when it starts to play, ends it at once with errorlevel 0.
