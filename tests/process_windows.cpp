@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
@@ -17,6 +18,10 @@ namespace {
 // A program that has not ended after this long is taken to hang: it is killed and the test
 // fails.
 constexpr DWORD time_limit_ms = 50000;
+
+// The line that names a start Wine failed, before the program it names.
+constexpr const char* wine_start_failure =
+    "Wine could not start the program (CreateProcessW: ERROR_INTERNAL_ERROR):";
 
 std::runtime_error system_error(const std::string& what) {
     return std::runtime_error(what + " failed with Windows error " +
@@ -120,12 +125,16 @@ outcome run_program(const std::string& program, const fs::path& dir,
     outcome result;
     result.started = std::time(nullptr);
     // Wine's CreateProcessW now and then fails with ERROR_INTERNAL_ERROR on a loaded
-    // machine; the same call then starts the program.
-    BOOL created = FALSE;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        created = CreateProcessW(full, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                 nullptr, dir.wstring().c_str(), &startup, &started);
-        if (created || GetLastError() != ERROR_INTERNAL_ERROR) break;
+    // machine; the same call then starts the program. It is tried once more, and said so in
+    // the test's output, where tools/windows-check finds it.
+    const auto start = [&] {
+        return CreateProcessW(full, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                              nullptr, dir.wstring().c_str(), &startup, &started);
+    };
+    BOOL created = start();
+    if (!created && GetLastError() == ERROR_INTERNAL_ERROR) {
+        std::fprintf(stderr, "%s %s; started it again\n", wine_start_failure, program.c_str());
+        created = start();
     }
     if (!created) throw system_error("CreateProcessW of " + program);
     unique_handle process(started.hProcess), thread(started.hThread);
