@@ -15,11 +15,13 @@ struct refused_target {
 
 // This platform's ways of naming one file twice, as export options before the data file,
 // beyond those every platform has. The links and devices they need are made in dir, which
-// holds plasma.dat, old.h and the folder sub.
-std::vector<std::vector<std::string>> platform_collisions(const std::filesystem::path& dir);
+// holds plasma.dat, old.h and the folder sub. A row that cannot be made here is named in
+// left_out, for the test to skip it saying so; one that must be made here fails the test.
+std::vector<std::vector<std::string>> platform_collisions(const std::filesystem::path& dir,
+                                                          std::string& left_out);
 
 // This platform's targets that cannot be written, beyond those every platform has; usage is
 // what a usage error's line ends with. What they need is made in dir, which holds plasma.dat
-// and the folder "folder".
+// and the folder "folder"; left_out as above.
 std::vector<refused_target> platform_refusals(const std::filesystem::path& dir,
-                                              const std::string& usage);
+                                              const std::string& usage, std::string& left_out);

@@ -1,6 +1,7 @@
 // Export targets of POSIX systems: links, device nodes, the inspector's own output by its
 // names in /dev and /proc, closed descriptors, and paths through a file, a loop of links or a
 // name too long.
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "export_targets.h"
@@ -8,13 +9,33 @@
 
 namespace fs = std::filesystem;
 
-std::vector<std::vector<std::string>> platform_collisions(const fs::path& dir) {
+namespace {
+
+// The device /dev/<name> for the rows that write to it, or "" with those rows named in
+// left_out. Root makes a node of its own for them, and cannot lack one; anyone else writes
+// to the system's node, and where it cannot, the rows are left out.
+std::string device_for_rows(const fs::path& dir, const std::string& name, const std::string& rows,
+                            std::string& left_out) {
+    const std::string node = device_node(dir, name);
+    if (!node.empty() && access(node.c_str(), W_OK) == 0) return node;
+    if (geteuid() == 0)
+        ADD_FAILURE() << "root could not make a device node of its own for " << rows << " in "
+                      << dir << " (a file system mounted without devices?)";
+    else
+        left_out += (left_out.empty() ? "" : "; ") + rows + ": /dev/" + name + " cannot be written";
+    return "";
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> platform_collisions(const fs::path& dir,
+                                                          std::string& left_out) {
     fs::create_symlink("old.h", dir / "soft.h");
     fs::create_symlink("new.png", dir / "dangling.png");
     fs::create_symlink("dangling.png", dir / "chain.png");
     fs::create_symlink("sub", dir / "sub_link");
     fs::create_symlink("../up.png", dir / "sub" / "up_link.png");
-    const std::string null = device_node(dir, "null");
+    const std::string null = device_for_rows(dir, "null", "the null device's row", left_out);
     std::vector<std::vector<std::string>> rows = {
         {"--c-header", "soft.h", "--png", "old.h"},
         // A link that points nowhere yet lands on the file it would make, through any number
@@ -32,7 +53,8 @@ std::vector<std::vector<std::string>> platform_collisions(const fs::path& dir) {
     return rows;
 }
 
-std::vector<refused_target> platform_refusals(const fs::path& dir, const std::string& usage) {
+std::vector<refused_target> platform_refusals(const fs::path& dir, const std::string& usage,
+                                              std::string& left_out) {
     fs::create_symlink("loop.gpl", dir / "loop.gpl");
     std::vector<refused_target> targets = {
         {"plasma.dat/", ": Not a directory" + usage},
@@ -45,8 +67,7 @@ std::vector<refused_target> platform_refusals(const fs::path& dir, const std::st
         {"/dev/fd/3", ": cannot be written: No such file or directory\n"},
         {"/dev/fd/9", ": cannot be written: No such file or directory\n"},
     };
-    const std::string full = device_node(dir, "full");
-    if (access(full.c_str(), W_OK) == 0)
-        targets.push_back({full, ": cannot be written: No space left on device\n"});
+    const std::string full = device_for_rows(dir, "full", "the full device's row", left_out);
+    if (!full.empty()) targets.push_back({full, ": cannot be written: No space left on device\n"});
     return targets;
 }

@@ -22,7 +22,7 @@ std::string short_name(const fs::path& dir, const std::string& name) {
 
 }  // namespace
 
-std::vector<std::vector<std::string>> platform_collisions(const fs::path& dir) {
+std::vector<std::vector<std::string>> platform_collisions(const fs::path& dir, std::string&) {
     write_text(dir / "a long header name.h", "previous\n");
     fs::create_directory(dir / "a long folder name");
     const std::string folder = short_name(dir, "a long folder name");
@@ -37,7 +37,8 @@ std::vector<std::vector<std::string>> platform_collisions(const fs::path& dir) {
     };
 }
 
-std::vector<refused_target> platform_refusals(const fs::path&, const std::string& usage) {
+std::vector<refused_target> platform_refusals(const fs::path&, const std::string& usage,
+                                              std::string&) {
     const std::string itself = ": is the data file itself; choose another output name\n";
     return {
         {"PLASMA.DAT", itself},

@@ -57,7 +57,8 @@ TEST(inspect_export_test, two_exports_to_the_same_file_are_a_usage_error) {
         {"--c-header", "old.h", "--gpl", "hard.h"},
         {"--png", "x.png", "--gpl", "y.gpl", "--c-header", "./x.png"},
     };
-    for (const auto& args : platform_collisions(d)) cases.push_back(args);
+    std::string left_out;
+    for (const auto& args : platform_collisions(d, left_out)) cases.push_back(args);
     const std::set<std::string> before = names_in(d);
     for (const auto& args : cases) {
         std::vector<std::string> with_file = args;
@@ -70,6 +71,7 @@ TEST(inspect_export_test, two_exports_to_the_same_file_are_a_usage_error) {
         EXPECT_EQ(names_in(d), before) << what;
     }
     EXPECT_EQ(text_of(d / "old.h"), "previous\n");
+    if (!left_out.empty()) GTEST_SKIP() << "rows left out here: " << left_out;
 }
 
 // Every export refuses a target it cannot write with the same line: the data file itself, a
@@ -92,7 +94,8 @@ TEST(inspect_export_test, every_export_refuses_a_target_it_cannot_write_with_its
         {"new/", ": cannot be written: Is a directory\n"},
         {"missing/out", ": No such file or directory" + usage},
     };
-    for (const refused_target& t : platform_refusals(d, usage)) targets.push_back(t);
+    std::string left_out;
+    for (const refused_target& t : platform_refusals(d, usage, left_out)) targets.push_back(t);
     const std::set<std::string> before = names_in(d);
     for (const char* option : {"--png", "--gpl", "--c-header", "--asm", "--js"})
         for (const refused_target& t : targets) {
@@ -108,6 +111,7 @@ TEST(inspect_export_test, every_export_refuses_a_target_it_cannot_write_with_its
         }
     EXPECT_EQ(names_in(d), before);
     EXPECT_TRUE(fs::is_empty(d / "folder"));
+    if (!left_out.empty()) GTEST_SKIP() << "rows left out here: " << left_out;
 }
 
 // A file that is not a data file gives no exports at all, whichever were asked for.
