@@ -81,9 +81,16 @@ std::vector<unsigned char> preview_frame(const std::vector<unsigned char>& file,
     return rgba;
 }
 
+// A data file and the status the inspector ends with on it: 0 for a valid file, 1 for a
+// damaged one.
+struct data_file {
+    std::vector<unsigned char> bytes;
+    int status;
+};
+
 // The generator's file, and one damaged where the preview reads it first: record 0 off the
 // grid and palette entries 0 to 2 past the six-bit scale.
-std::vector<std::vector<unsigned char>> data_files() {
+std::vector<data_file> data_files() {
     std::vector<unsigned char> damaged = valid_bytes();
     if (damaged.size() == datafile::file_size) {
         const unsigned char record[] = {0x00, 0x80, 0xFF, 0x7F};  // lead -32768, offset 32767
@@ -91,15 +98,14 @@ std::vector<std::vector<unsigned char>> data_files() {
         for (std::size_t k = 0; k < 9; ++k)
             damaged[40000 + k] = static_cast<unsigned char>(64 + 20 * k);
     }
-    return {valid_bytes(), damaged};
+    return {{valid_bytes(), 0}, {damaged, 1}};
 }
 
 // Exports the animation of file in dir as out.png; its bytes.
-std::vector<unsigned char> animation_of(const fs::path& dir,
-                                        const std::vector<unsigned char>& file) {
-    write_bytes(dir / "plasma.dat", file);
+std::vector<unsigned char> animation_of(const fs::path& dir, const data_file& file) {
+    write_bytes(dir / "plasma.dat", file.bytes);
     const outcome r = run_inspector(dir, {"--animation", "out.png", "plasma.dat"});
-    EXPECT_LE(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(r.status, file.status) << r.out << r.err;
     EXPECT_EQ(r.err, "");
     return file_bytes(dir / "out.png");
 }
@@ -109,7 +115,7 @@ std::vector<unsigned char> animation_of(const fs::path& dir,
 // IEND; each frame the whole picture for 1/70 s. Under 5 MB.
 TEST(animation_test, chunks_make_a_70_frame_apng_at_70_frames_a_second) {
     temp_folder dir;
-    const std::vector<unsigned char> png = animation_of(dir.path(), valid_bytes());
+    const std::vector<unsigned char> png = animation_of(dir.path(), {valid_bytes(), 0});
     EXPECT_LT(png.size(), 5u * 1000 * 1000);
     const std::vector<chunk> chunks = chunks_of(png);
     ASSERT_GE(chunks.size(), 4u);
@@ -149,8 +155,8 @@ TEST(animation_test, chunks_make_a_70_frame_apng_at_70_frames_a_second) {
 // Its default image, what a viewer without APNG shows, is the preview's frame 0, pixel for
 // pixel, for a damaged file too.
 TEST(animation_test, default_image_is_the_preview_frame_0) {
-    for (const std::vector<unsigned char>& file : data_files()) {
-        ASSERT_EQ(file.size(), datafile::file_size);
+    for (const data_file& file : data_files()) {
+        ASSERT_EQ(file.bytes.size(), datafile::file_size);
         temp_folder dir;
         const std::vector<unsigned char> png = animation_of(dir.path(), file);
         int w = 0, h = 0, channels = 0;
@@ -161,7 +167,7 @@ TEST(animation_test, default_image_is_the_preview_frame_0) {
         stbi_image_free(pixels);
         EXPECT_EQ(w, 320);
         EXPECT_EQ(h, 200);
-        EXPECT_TRUE(decoded == preview_frame(file, 0));
+        EXPECT_TRUE(decoded == preview_frame(file.bytes, 0));
     }
 }
 
@@ -183,7 +189,7 @@ TEST(animation_test, ffmpeg_plays_every_frame_of_the_preview) {
     const std::vector<unsigned char>& file = valid_bytes();
     ASSERT_EQ(file.size(), datafile::file_size);
     temp_folder dir;
-    animation_of(dir.path(), file);
+    animation_of(dir.path(), {file, 0});
     const std::string out = (dir.path() / "out.png").string();
     const std::string probe = output_of(
         ffprobe +

@@ -191,13 +191,18 @@ TEST_F(export_place_test, proc_self_fd_reaches_what_the_descriptor_holds) {
     };
     for (const expected_target& c : cases) check(dir, c);
 
-    // The deleted file and the pipe are themselves, whatever their links' text says.
-    platform::target found;
-    ASSERT_EQ(platform::find_target(fd(gone), found), 0);
-    struct stat info {};
-    ASSERT_EQ(fstat(gone, &info), 0);
-    EXPECT_EQ(found.identity.file.index, static_cast<std::uint64_t>(info.st_ino));
-    EXPECT_EQ(found.identity.name, "");
+    // The deleted file and the pipe are themselves, whatever their links' text says: the
+    // device and inode fstat gives their descriptors.
+    for (const int held : {gone, pipe_ends[1]}) {
+        platform::target found;
+        ASSERT_EQ(platform::find_target(fd(held), found), 0) << fd(held);
+        struct stat info {};
+        ASSERT_EQ(fstat(held, &info), 0);
+        EXPECT_TRUE(found.identity.file.known) << fd(held);
+        EXPECT_EQ(found.identity.file.volume, static_cast<std::uint64_t>(info.st_dev)) << fd(held);
+        EXPECT_EQ(found.identity.file.index, static_cast<std::uint64_t>(info.st_ino)) << fd(held);
+        EXPECT_EQ(found.identity.name, "") << fd(held);
+    }
     for (const int open_fd : {file, gone, pipe_ends[0], pipe_ends[1]}) close(open_fd);
 }
 
