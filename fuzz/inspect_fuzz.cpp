@@ -22,9 +22,10 @@
 #include "inspect/check.h"
 #include "inspect/format.h"
 #include "inspect/report.h"
+#include "random_reference.h"
+#include "sha256.h"
 #include "tables/movement.h"
 #include "tables/palette.h"
-#include "tables/random.h"
 
 namespace {
 
@@ -40,18 +41,20 @@ void set_word(bytes& b, std::size_t at, unsigned value) {
 
 int word_at(const bytes& b, std::size_t at) { return datafile::signed_word(&b[at]); }
 
-// The random section a generator started at seed writes, drawn here on its own rather than
-// through the data file's module: the oracle is an independent reference on purpose.
+// The random section a generator started at seed writes, drawn from the tests' reference
+// recurrence (tests/random_reference.h), which shares no code with the program's.
 bytes random_section(std::uint16_t seed) {
     bytes section(datafile::random_length);
-    std::uint32_t state = seed;
+    std::uint64_t state = seed;
     for (std::size_t k = 0; k < datafile::random_values; ++k)
-        set_word(section, 2 * k, tables::next_random(state));
+        set_word(section, 2 * k, reference_next_random(state));
     return section;
 }
 
-// The file the generator writes when the clock gives base_seed, built here from the tables
-// rather than by the data file's writers: part of the independent reference.
+// The file the generator writes when the clock gives base_seed: its movement and palette
+// sections from the program's own table functions, laid out here rather than by the data
+// file's writers, and held to the reference digest of an exact computation before any input
+// is judged by them; its random section from the reference recurrence.
 const bytes& base_file() {
     static const bytes file = [] {
         bytes b(datafile::file_size);
@@ -65,6 +68,10 @@ const bytes& base_file() {
             b[datafile::palette_offset + 3 * k] = e.red;
             b[datafile::palette_offset + 3 * k + 1] = e.green;
             b[datafile::palette_offset + 3 * k + 2] = e.blue;
+        }
+        if (sha256_hex(b.data(), datafile::random_offset) != YUXPLASM_FIXED_SECTIONS_SHA256) {
+            std::fputs("the tables do not have the reference digest\n", stderr);
+            std::abort();
         }
         const bytes random = random_section(base_seed);
         std::copy(random.begin(), random.end(), b.begin() + datafile::random_offset);
@@ -125,14 +132,14 @@ std::string palette_line(const bytes& f) {
         count, first, names[c], at + c, base[at + c], f[at + c]);
 }
 
-// The seed whose stream the random section is, tried seed by seed with the oracle's own
+// The seed whose stream the random section is, tried seed by seed with the reference
 // stream.
 std::optional<std::uint16_t> stream_seed(const bytes& f) {
     const bytes section(f.begin() + datafile::random_offset, f.end());
     const unsigned first = datafile::unsigned_word(section.data());
     for (std::uint32_t seed = 0; seed <= 0xFFFF; ++seed) {
-        std::uint32_t state = seed;
-        if (tables::next_random(state) == first &&
+        std::uint64_t state = seed;
+        if (reference_next_random(state) == first &&
             random_section(static_cast<std::uint16_t>(seed)) == section)
             return static_cast<std::uint16_t>(seed);
     }
