@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "damaged_files.h"
 #include "datafile/layout.h"
 #include "inspector.h"
+#include "sparse_file.h"
 #include "tables/random.h"
 
 namespace fs = std::filesystem;
@@ -85,12 +86,9 @@ TEST(inspect_test, damaged_files_are_rejected_naming_the_fault) {
 TEST(inspect_test, huge_file_is_rejected_without_being_read_whole) {
     temp_folder dir;
     const fs::path huge = dir.path() / "huge.dat";
-    const std::uintmax_t size = std::uintmax_t{1} << 40;
-    std::ofstream(huge).close();
-    std::error_code failed;
-    fs::resize_file(huge, size, failed);
-    if (failed)
-        GTEST_SKIP() << "this file system cannot hold a sparse 1 TiB file: " << failed.message();
+    const std::string failed = make_sparse_file(huge, std::uint64_t{1} << 40);
+    if (!failed.empty())
+        GTEST_SKIP() << "this file system cannot hold a sparse 1 TiB file: " << failed;
 
     const outcome r = run_inspector(dir.path(), {"huge.dat"});
     EXPECT_EQ(r.status, 1) << r.err;
