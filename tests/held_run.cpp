@@ -88,6 +88,15 @@ outcome run_with_failing_calls(const std::string& strace, const std::string& pro
                       {"-e", "trace=" + calls, "-e", "inject=" + calls + ":error=" + error}, args);
 }
 
+outcome run_with_first_call_failing(const std::string& strace, const std::string& program,
+                                    const fs::path& dir, const std::string& call,
+                                    const std::string& error,
+                                    const std::vector<std::string>& args) {
+    return run_traced(
+        strace, program, dir,
+        {"-e", "trace=" + call, "-e", "inject=" + call + ":error=" + error + ":when=1"}, args);
+}
+
 int count_calls(const std::string& strace, const std::string& program, const fs::path& dir,
                 const std::string& call, const std::vector<std::string>& args) {
     const temp_folder log_folder;

@@ -37,6 +37,12 @@ outcome run_with_failing_calls(const std::string& strace, const std::string& pro
                                const std::filesystem::path& dir, const std::string& calls,
                                const std::string& error, const std::vector<std::string>& args);
 
+// Runs program with args in dir under strace with the first call named call failing with
+// error; the later ones are made; the outcome is the program's.
+outcome run_with_first_call_failing(const std::string& strace, const std::string& program,
+                                    const std::filesystem::path& dir, const std::string& call,
+                                    const std::string& error, const std::vector<std::string>& args);
+
 // How many times program, run with args in dir under strace, makes the system call named;
 // -1 when strace cannot trace it here.
 int count_calls(const std::string& strace, const std::string& program,

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -791,21 +792,6 @@ TEST(inspect_io_test, export_whose_close_fails_is_reported) {
     EXPECT_EQ(r.err, "yuxplasm-inspect: " + null + ": cannot be written: Input/output error\n");
 }
 
-// An export reaches the disk before it takes the old file's place: a sync that fails is a
-// failed export, and the old file stays.
-TEST(inspect_io_test, export_that_cannot_reach_the_disk_leaves_the_old_file) {
-    const std::string strace = strace_or_skip("makes the sync fail");
-    if (strace.empty()) return;
-    temp_folder dir;
-    const fs::path d = dir.path();
-    write_bytes(d / "plasma.dat", valid_bytes());
-    std::ofstream(d / "old.gpl") << "previous\n";
-    const outcome r = run_with_failing_calls(strace, YUXPLASM_INSPECT_BIN, d, "fsync,fdatasync",
-                                             "EIO", {"--gpl", "old.gpl", "plasma.dat"});
-    expect_refused(r, "old.gpl", "Input/output error", d / "old.gpl", "previous\n", d,
-                   {"plasma.dat", "old.gpl"});
-}
-
 // The handlers that remove a temporary file on a signal are set once for the run, however
 // many exports it writes.
 TEST(inspect_io_test, signal_handlers_are_set_once_per_run) {
@@ -1075,6 +1061,126 @@ TEST(inspect_io_test, export_never_replaces_a_file_made_while_it_was_written) {
         expect_refused(r, "new.gpl", "File exists", d / "new.gpl", "another program's\n", d,
                        {"plasma.dat", "new.gpl"}, what);
     }
+}
+
+// An export reaches the disk before it takes the old file's place or its new name, on a file
+// system that makes files without a name and on one that cannot: a sync that fails is a
+// failed export, the old file stays, and a new name stays free.
+TEST(inspect_io_test, export_that_cannot_reach_the_disk_leaves_the_old_file) {
+    const std::string strace = strace_or_skip("makes the sync fail");
+    if (strace.empty()) return;
+    for (const bool old_file_system : {false, true})
+        for (const bool existing : {true, false}) {
+            const std::string what = std::string(old_file_system ? "old file system" : "") +
+                                     (existing ? " over old.gpl" : " to a new old.gpl");
+            temp_folder dir;
+            const fs::path d = dir.path();
+            write_bytes(d / "plasma.dat", valid_bytes());
+            std::set<std::string> names = {"plasma.dat"};
+            if (existing) {
+                std::ofstream(d / "old.gpl") << "previous\n";
+                names.insert("old.gpl");
+            }
+            const std::vector<std::string> line =
+                inspector_on(old_file_system, {"--gpl", "old.gpl", "plasma.dat"});
+            const outcome r = run_with_failing_calls(strace, line[0], d, "fsync,fdatasync", "EIO",
+                                                     {line.begin() + 1, line.end()});
+            EXPECT_EQ(r.status, 2) << what;
+            EXPECT_EQ(r.err, "yuxplasm-inspect: old.gpl: cannot be written: Input/output error\n")
+                << what;
+            if (existing) {
+                EXPECT_EQ(text_of(d / "old.gpl"), "previous\n") << what;
+            }
+            EXPECT_EQ(names_in(d), names) << what;
+        }
+}
+
+// The temporary file without a name is linked by its descriptor, or else, where the system
+// does not let this program do so, through its link in /proc, which must be followed to the
+// file: the export then ends as any other, over an old file or under a new name.
+TEST(inspect_io_test, export_linked_through_proc_when_the_descriptor_cannot_be_linked) {
+    const std::string strace = strace_or_skip("makes the first link fail");
+    if (strace.empty()) return;
+    for (const bool existing : {true, false}) {
+        const std::string what = existing ? "over old.gpl" : "to a new old.gpl";
+        temp_folder dir;
+        const fs::path d = dir.path();
+        const std::string palette = data_file_and_palette(d);
+        ASSERT_FALSE(palette.empty());
+        fs::remove(d / "palette.gpl");
+        if (existing) std::ofstream(d / "old.gpl") << "previous\n";
+        // As Linux before 6.10 refuses AT_EMPTY_PATH to a program without CAP_DAC_READ_SEARCH.
+        const outcome r = run_with_first_call_failing(strace, YUXPLASM_INSPECT_BIN, d, "linkat",
+                                                      "ENOENT", {"--gpl", "old.gpl", "plasma.dat"});
+        EXPECT_EQ(r.status, 0) << what << ": " << r.err;
+        EXPECT_EQ(r.err, "") << what;
+        EXPECT_TRUE(text_of(d / "old.gpl") == palette) << what;
+        EXPECT_EQ(names_in(d), (std::set<std::string>{"plasma.dat", "old.gpl"})) << what;
+    }
+}
+
+namespace {
+
+// A file system mounted on a folder, over what was there, until the object goes.
+class mounted_tmpfs {
+   public:
+    explicit mounted_tmpfs(const fs::path& at) : at_(at) {
+        if (mount("tmpfs", at.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0)
+            failure_ = std::strerror(errno);
+    }
+    ~mounted_tmpfs() {
+        if (failure_.empty()) umount2(at_.c_str(), MNT_DETACH);
+    }
+    mounted_tmpfs(const mounted_tmpfs&) = delete;
+    mounted_tmpfs& operator=(const mounted_tmpfs&) = delete;
+    const std::string& failure() const { return failure_; }
+
+   private:
+    fs::path at_;
+    std::string failure_;
+};
+
+}  // namespace
+
+// Standard input reads a file that a second file system, mounted over its folder since, hides
+// behind a file of the same name and inode number. /dev/stdin names the hidden file, though
+// its link's text names the visible one: the export goes through standard input's own file,
+// and the visible file, of the same inode on another device, stays as it was. The mounts
+// are made in a mount namespace of the test's own, gone when it ends.
+TEST(inspect_io_test, export_to_standard_input_under_a_mount_writes_its_own_file) {
+    if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no mount namespace of its own here (it needs root): "
+                     << std::strerror(errno);
+    temp_folder dir;
+    const fs::path d = dir.path(), place = d / "place";
+    write_bytes(d / "plasma.dat", valid_bytes());
+    fs::create_directory(place);
+    const mounted_tmpfs lower(place);
+    ASSERT_EQ(lower.failure(), "");
+    std::ofstream(place / "in.gpl") << "standard input's\n";
+    const unique_fd input(open((place / "in.gpl").c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_GE(input.get(), 0) << std::strerror(errno);
+    const mounted_tmpfs upper(place);
+    ASSERT_EQ(upper.failure(), "");
+    std::ofstream(place / "in.gpl") << "visible\n";
+    struct stat held {
+    }, visible{};
+    ASSERT_EQ(fstat(input.get(), &held), 0);
+    ASSERT_EQ(stat((place / "in.gpl").c_str(), &visible), 0);
+    ASSERT_NE(held.st_dev, visible.st_dev);
+    if (held.st_ino != visible.st_ino)
+        GTEST_SKIP() << "these file systems number their files differently";
+
+    const std::string held_name =
+        "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(input.get());
+    const outcome r = run_program(
+        "/bin/sh", d,
+        {"-c", "exec \"$0\" --gpl /dev/stdin plasma.dat <\"$1\"", YUXPLASM_INSPECT_BIN, held_name});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string shown = text_of(place / "in.gpl"), held_text = text_of(held_name);
+    EXPECT_TRUE(shown == "visible\n") << "the visible file was written: " << shown.substr(0, 40);
+    EXPECT_EQ(held_text.rfind("GIMP Palette\n", 0), 0u) << held_text.substr(0, 40);
+    EXPECT_EQ(names_in(place), std::set<std::string>{"in.gpl"});
 }
 
 // An export killed while it writes (SIGKILL, which no program can catch, as a power cut)
