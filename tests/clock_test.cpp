@@ -54,9 +54,14 @@ TEST(clock_test, anything_but_a_sign_and_digits_within_64_bits_is_refused) {
         "--1",
         "1-",
         "abc",
-        "\xEF\xBC\x91",
-        "9223372036854775808",   // INT64_MAX + 1
-        "-9223372036854775809",  // INT64_MIN - 1
+        // Digits and minus signs of other scripts, which a code page may turn into ASCII ones.
+        "\xEF\xBC\x91\xEF\xBC\x92\xEF\xBC\x93",  // １２３, fullwidth
+        "\xE2\x88\x92\x31",                      // −1, U+2212 MINUS SIGN
+        "\xEF\xBC\x8D\xEF\xBC\x91",              // －１, fullwidth
+        "\xD9\xA1\xD9\xA2\xD9\xA3",              // ١٢٣, Arabic-Indic
+        "\xF0\x9D\x9F\x8F",                      // 𝟏, mathematical bold
+        "9223372036854775808",                   // INT64_MAX + 1
+        "-9223372036854775809",                  // INT64_MIN - 1
         "99999999999999999999999",
     };
     for (const char* text : cases)
@@ -80,7 +85,7 @@ std::string refusal_of(const std::string& value) {
 
 TEST(clock_test, the_refusal_names_the_variable_and_shows_the_value_on_one_line) {
     const std::string reason =
-        "\" is not a whole number of seconds since 1970 (an optional '-' and decimal digits, "
+        "\" is not a whole number of seconds since 1970 (an optional '-' and the digits 0 to 9, "
         "within a 64-bit time_t)\n";
     const struct {
         std::string value;
@@ -91,7 +96,14 @@ TEST(clock_test, the_refusal_names_the_variable_and_shows_the_value_on_one_line)
         {" 1", " 1"},
         {"1\n", "1\\x0A"},
         {"\t\x7F~", "\\x09\\x7F~"},
-        {"\xEF\xBC\x91", "\\xEF\\xBC\\x91"},
+        // Printable UTF-8 as it is given; controls, bidirectional controls and bytes that are
+        // not UTF-8 escaped.
+        {"\xEF\xBC\x91\xEF\xBC\x92", "\xEF\xBC\x91\xEF\xBC\x92"},
+        {"\xE2\x88\x92\x31", "\xE2\x88\x92\x31"},
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"1\xE2\x80\xAE\x32", "1\\xE2\\x80\\xAE2"},
+        {"\xC2\x85", "\\xC2\\x85"},
+        {"\xFF\x31\xEF\xBC", "\\xFF1\\xEF\\xBC"},
         {"\"quoted\"", "\"quoted\""},
         {std::string(100000, '9') + "x", std::string(100000, '9') + "x"},
     };

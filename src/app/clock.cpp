@@ -3,25 +3,32 @@
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/environment.h"
+#include "text/printable.h"
 
 namespace app {
 
 namespace {
 
-// The variable's value, or nothing when it is unset or empty.
+// The variable's value in UTF-8, or nothing when it is unset or empty.
 const char* epoch_setting() {
-    const char* text = std::getenv(epoch_variable);
+    const char* text = platform::environment_value(epoch_variable);
     return text && *text ? text : nullptr;
 }
 
-// Whether a byte of a refused value shows as itself: printable ASCII.
-bool shows_as_itself(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 0x20 && byte < 0x7F;
+// The length of the run of characters from c, before end, that a refusal shows as they are.
+std::size_t shown_as_it_is(const char* c, const char* end) {
+    std::size_t run = 0;
+    while (c + run < end) {
+        const std::size_t length =
+            text::printable_length(c + run, static_cast<std::size_t>(end - c - run));
+        if (length == 0) break;
+        run += length;
+    }
+    return run;
 }
 
 }  // namespace
@@ -35,17 +42,17 @@ std::optional<std::int64_t> parse_epoch(const char* text) {
     return seconds;
 }
 
-void print_epoch_refusal(const char* text, std::FILE* out) {
+void print_epoch_refusal(const char* value, std::FILE* out) {
     std::fprintf(out, "yuxplasm: %s=\"", epoch_variable);
-    for (const char* c = text; *c;) {
-        std::size_t plain = 0;
-        while (shows_as_itself(c[plain])) ++plain;
+    const char* const end = value + std::strlen(value);
+    for (const char* c = value; c < end;) {
+        const std::size_t plain = shown_as_it_is(c, end);
         std::fwrite(c, 1, plain, out);
         c += plain;
-        if (*c) std::fprintf(out, "\\x%02X", static_cast<unsigned char>(*c++));
+        if (c < end) std::fprintf(out, "\\x%02X", static_cast<unsigned char>(*c++));
     }
     std::fputs(
-        "\" is not a whole number of seconds since 1970 (an optional '-' and decimal digits, "
+        "\" is not a whole number of seconds since 1970 (an optional '-' and the digits 0 to 9, "
         "within a 64-bit time_t)\n",
         out);
 }

@@ -11,6 +11,7 @@
 #include "inspect/command_line.h"
 #include "inspect/quote.h"
 #include "inspect/report.h"
+#include "platform/console.h"
 #include "platform/export_place.h"
 #include "platform/file_identity.h"
 #include "platform/file_io.h"

@@ -1,4 +1,4 @@
-// Setting up the console before a run prints to it, one implementation per platform.
+// Setting up the console before a program prints to it, one implementation per platform.
 #pragma once
 
 namespace platform {
@@ -9,5 +9,11 @@ namespace platform {
 // A console that goes away, such as a pipe whose reader has ended, does not end the run, and
 // a file-size limit makes a write fail instead of ending it.
 void prepare_console();
+
+// Makes a console show the UTF-8 text the program prints, names and values included: on
+// Windows the console's output code page is UTF-8 for the run, and set back when the program
+// ends; a POSIX terminal takes the bytes as they are. Output sent to a file or a pipe is
+// UTF-8 on every system.
+void show_utf8_on_console();
 
 }  // namespace platform

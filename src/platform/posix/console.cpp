@@ -35,4 +35,7 @@ void prepare_console() {
     if (isatty(fileno(stdout))) std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
+// A terminal shows the bytes in its own locale's encoding; nothing is set.
+void show_utf8_on_console() {}
+
 }  // namespace platform

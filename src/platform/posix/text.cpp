@@ -7,7 +7,4 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
     return std::vector<std::string>(argv, argv + argc);
 }
 
-// A terminal shows the bytes in its own locale's encoding; nothing is set.
-void show_utf8_on_console() {}
-
 }  // namespace platform

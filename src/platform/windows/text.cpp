@@ -1,7 +1,5 @@
-// The inspector's text on Windows: the wide-character command line and a UTF-8 console.
+// The inspector's arguments on Windows: the wide-character command line.
 #include "platform/text.h"
-
-#include <cstdlib>
 
 #include "platform/windows/wide_path.h"
 // after windows.h
@@ -21,21 +19,6 @@ std::vector<std::string> utf8_arguments(int argc, char** argv) {
     for (int k = 0; k < count; ++k) args.push_back(utf8(wide_args[k]));
     LocalFree(wide_args);
     return args;
-}
-
-namespace {
-
-UINT code_page_before = 0;
-
-void restore_code_page() { SetConsoleOutputCP(code_page_before); }
-
-}  // namespace
-
-// The code page belongs to the console, which outlives the program: it is set back at exit.
-void show_utf8_on_console() {
-    code_page_before = GetConsoleOutputCP();  // 0 without a console
-    if (code_page_before == 0 || code_page_before == CP_UTF8) return;
-    if (SetConsoleOutputCP(CP_UTF8)) std::atexit(restore_code_page);
 }
 
 }  // namespace platform
