@@ -18,6 +18,7 @@
 
 #include "datafile/layout.h"
 #include "inspector.h"
+#include "platform/windows/wide_path.h"
 
 namespace fs = std::filesystem;
 
@@ -514,4 +515,86 @@ TEST(inspect_windows_test, export_ended_abruptly_leaves_no_temporary_file) {
     }
     CloseHandle(null);
     EXPECT_GT(ended_mid_write, 0) << "no export was ended while it wrote in 30 attempts";
+}
+
+namespace {
+
+// The generator's SOURCE_DATE_EPOCH values that Windows' code pages would turn into ASCII
+// digits and minus signs, or into question marks: each must be refused, and shown as given.
+// clang-format off
+const wchar_t* const foreign_epochs[] = {
+    L"\xFF11\xFF12\xFF13",                    // fullwidth 123
+    L"\x2212\x0031",                           // -1 with U+2212 MINUS SIGN
+    L"\xFF0D\xFF11",                           // fullwidth -1
+    L"\xFF11\xFF17\xFF10\xFF10\xFF10\xFF10\xFF10\xFF10\xFF10\xFF10",  // fullwidth 1700000000
+    L"\x0661\x0662\x0663",                    // Arabic-Indic 123
+    L"\xD83D\xDE00",                           // an emoji, outside the Basic Multilingual Plane
+    L"\xD835\xDFCF\xD835\xDFD0\xD835\xDFD1",  // mathematical bold 123
+};
+// clang-format on
+
+// SOURCE_DATE_EPOCH set, in wide characters, for the programs the test starts, and unset
+// when the object goes.
+class epoch_setting {
+   public:
+    explicit epoch_setting(const wchar_t* value) {
+        SetEnvironmentVariableW(L"SOURCE_DATE_EPOCH", value);
+    }
+    ~epoch_setting() { SetEnvironmentVariableW(L"SOURCE_DATE_EPOCH", nullptr); }
+    epoch_setting(const epoch_setting&) = delete;
+    epoch_setting& operator=(const epoch_setting&) = delete;
+};
+
+// The start of the generator's refusal of a SOURCE_DATE_EPOCH value, in UTF-8.
+std::string epoch_refusal_start(const std::wstring& value) {
+    return "yuxplasm: SOURCE_DATE_EPOCH=\"" + platform::utf8(value) + "\" is not a whole number";
+}
+
+}  // namespace
+
+// Digits and minus signs of other scripts are no ASCII digits, whatever the code page makes
+// of them: the run is refused with 255 before the data file is made, and standard error,
+// sent to a pipe, shows the value as given, in UTF-8.
+TEST(inspect_windows_test, generator_refuses_foreign_digits_in_source_date_epoch) {
+    temp_folder dir;
+    for (const wchar_t* value : foreign_epochs) {
+        const std::string what = platform::utf8(value);
+        const epoch_setting setting(value);
+        const outcome r = run_program(YUXPLASM_BIN, dir.path());
+        EXPECT_EQ(r.status, 255) << what;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_EQ(r.err.rfind(epoch_refusal_start(value), 0), 0u) << what << ": " << r.err;
+        EXPECT_EQ(names_in(dir.path()), std::set<std::string>{}) << what;
+    }
+}
+
+// A data file reached through a path longer than the old limit of 260 characters, given
+// whole on the command line, is inspected: no argument is cut short.
+TEST(inspect_windows_test, data_file_through_a_path_past_260_characters_is_inspected) {
+    temp_folder dir;
+    write_bytes(dir.path() / "plasma.dat", valid_bytes());
+    const std::wstring base = L"\\\\?\\" + fs::absolute(dir.path()).make_preferred().wstring();
+    const std::size_t wanted = 287, plain = base.size() - 4;  // without the \\?\ prefix
+    ASSERT_LT(plain + 20, wanted) << "the temporary folder's path is already too long";
+    // Folders of up to 100 characters, then the file's own name, to 287 in all.
+    std::wstring folder = base;
+    std::size_t length = plain;
+    while (wanted - length > 1 + 100 + 11) {
+        folder += L"\\" + std::wstring(100, L'f');
+        length += 101;
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << GetLastError();
+    }
+    const std::size_t name_length = wanted - length - 1;
+    const std::wstring file = folder + L"\\" + std::wstring(name_length - 4, L'p') + L".dat";
+    ASSERT_TRUE(MoveFileW((base + L"\\plasma.dat").c_str(), file.c_str())) << GetLastError();
+    const std::string path = platform::utf8(file.substr(4));
+    ASSERT_EQ(path.size(), wanted);
+    const outcome r = run_inspector(dir.path(), {path});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind(path + ": 108608 bytes\n", 0), 0u) << r.out;
+    EXPECT_TRUE(contains(r.out, "\nvalid data file\n")) << r.out;
+    // The folders go the way they came, as std::filesystem cannot reach them.
+    DeleteFileW(file.c_str());
+    for (; folder.size() > base.size(); folder.resize(folder.rfind(L'\\')))
+        RemoveDirectoryW(folder.c_str());
 }
