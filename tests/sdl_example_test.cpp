@@ -198,12 +198,13 @@ TEST_F(sdl_example_test, refuses_a_wrong_command_line) {
 }
 
 // Playing until the window is closed: SDL turns SIGTERM into the same quit event as closing
-// the window, which ends the program with 0 after a second of frames.
+// the window, which ends the program with 0 after two seconds of frames (time enough to start
+// on a busy machine: a SIGTERM before SDL is up would end it by the signal).
 TEST_F(sdl_example_test, plays_until_closed) {
     write_bytes(folder.path() / "YUXSPLASM.DAT", fresh);
     const outcome run = run_program("/usr/bin/env", folder.path(),
                                     {"SDL_VIDEODRIVER=offscreen", "timeout", "--preserve-status",
-                                     "-s", "TERM", "1", plasma_sdl});
+                                     "-k", "10", "-s", "TERM", "2", plasma_sdl});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
 }
