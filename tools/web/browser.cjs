@@ -33,8 +33,8 @@ const phone = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceS
 const desktop = { width: 1100, height: 900 };
 
 const types = {
-  ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".png": "image/png",
-  ".webmanifest": "application/manifest+json", ".wasm": "application/wasm",
+  ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css",
+  ".png": "image/png", ".webmanifest": "application/manifest+json", ".wasm": "application/wasm",
 };
 
 // A folder over HTTP on 127.0.0.1, at a port the system picks; its root is index.html.
