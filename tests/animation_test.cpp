@@ -13,13 +13,8 @@
 #include "datafile/layout.h"
 #include "files.h"
 #include "inspector.h"
+#include "png_reader.h"
 #include "preview/frame.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_NO_HDR
-#define STBI_NO_LINEAR
-#include <stb_image.h>
 
 namespace fs = std::filesystem;
 
@@ -159,15 +154,12 @@ TEST(animation_test, default_image_is_the_preview_frame_0) {
         ASSERT_EQ(file.bytes.size(), datafile::file_size);
         temp_folder dir;
         const std::vector<unsigned char> png = animation_of(dir.path(), file);
-        int w = 0, h = 0, channels = 0;
-        unsigned char* pixels =
-            stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &channels, 4);
-        ASSERT_NE(pixels, nullptr) << stbi_failure_reason();
-        const std::vector<unsigned char> decoded(pixels, pixels + frame_bytes);
-        stbi_image_free(pixels);
-        EXPECT_EQ(w, 320);
-        EXPECT_EQ(h, 200);
-        EXPECT_TRUE(decoded == preview_frame(file.bytes, 0));
+        png_picture decoded;
+        std::string why;
+        ASSERT_TRUE(decode_png(png, 4, decoded, why)) << why;
+        EXPECT_EQ(decoded.width, 320);
+        EXPECT_EQ(decoded.height, 200);
+        EXPECT_TRUE(decoded.pixels == preview_frame(file.bytes, 0));
     }
 }
 

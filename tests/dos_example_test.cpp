@@ -8,15 +8,10 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_NO_HDR
-#define STBI_NO_LINEAR
-#include <stb_image.h>
-
 #include "datafile/layout.h"
 #include "files.h"
 #include "inspect/png.h"
+#include "png_reader.h"
 #include "preview/frame.h"
 #include "process.h"
 #include "tables/palette.h"
@@ -304,14 +299,14 @@ TEST(dos_example_test, picture_is_the_programs_frame) {
     const fs::path made = fs::path(YUXPLASM_TESTS_BUILD_DIR) / picture_name;
     write_bytes(made, inspect::png::encode(rgb.data(), preview::width, preview::height, 3));
     const fs::path picture_path = example_dir / picture_name;
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* picture = stbi_load(picture_path.string().c_str(), &width, &height, &channels, 3);
-    ASSERT_NE(picture, nullptr) << picture_path << ": " << stbi_failure_reason();
+    png_picture picture;
+    std::string why;
+    ASSERT_TRUE(decode_png(file_bytes(picture_path), 3, picture, why))
+        << picture_path << ": " << why;
     const std::string found =
-        width == preview::width && height == preview::height
-            ? differences(rgb, picture, 3)
-            : "its size is " + std::to_string(width) + "×" + std::to_string(height);
-    stbi_image_free(picture);
+        picture.width == preview::width && picture.height == preview::height
+            ? differences(rgb, picture.pixels.data(), 3)
+            : "its size is " + std::to_string(picture.width) + "×" + std::to_string(picture.height);
     EXPECT_EQ(found, "") << picture_path << ": the program's frame is " << made;
 }
 

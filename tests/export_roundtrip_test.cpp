@@ -18,12 +18,7 @@
 #include "datafile/reader.h"
 #include "inspect/exports.h"
 #include "inspector.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_NO_HDR
-#define STBI_NO_LINEAR
-#include <stb_image.h>
+#include "png_reader.h"
 
 namespace fs = std::filesystem;
 
@@ -162,22 +157,10 @@ std::vector<unsigned char> dwords(std::initializer_list<unsigned> values) {
     return bytes;
 }
 
-// A picture decoded by stb_image.h: its own decoder, which shares no code with the
-// inspector's encoder, stb_image_write.h.
-struct png_picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* at(int x, int y) const {
-        return &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                     static_cast<std::size_t>(x)) *
-                    3];
-    }
-};
-
 // The chunk that ends every PNG: its length 0, its type, and its CRC.
 const std::vector<unsigned char> png_end = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
 
-// Reads a whole PNG, which must end with its end chunk.
+// Reads a whole PNG as RGB, which must end with its end chunk.
 bool read_png(const fs::path& path, png_picture& pic) {
     const std::vector<unsigned char> bytes = file_bytes(path);
     if (bytes.size() < png_end.size() ||
@@ -185,13 +168,10 @@ bool read_png(const fs::path& path, png_picture& pic) {
         ADD_FAILURE() << path << " does not end with the IEND chunk";
         return false;
     }
-    int channels = 0;
-    unsigned char* rgb = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()),
-                                               &pic.width, &pic.height, &channels, 3);
-    if (!rgb) return false;
-    pic.rgb.assign(rgb, rgb + static_cast<std::size_t>(pic.width) * pic.height * 3);
-    stbi_image_free(rgb);
-    return true;
+    std::string why;
+    if (decode_png(bytes, 3, pic, why)) return true;
+    ADD_FAILURE() << path << ": " << why;
+    return false;
 }
 
 std::vector<int> rgb_of(const std::uint8_t* p) { return {p[0], p[1], p[2]}; }

@@ -30,6 +30,7 @@
 
 #include "datafile/layout.h"
 #include "held_run.h"
+#include "inspect/report.h"
 #include "inspector.h"
 #include "tables/random.h"
 
@@ -202,7 +203,8 @@ TEST(inspect_io_test, report_says_how_to_write_the_same_file_again) {
     const std::size_t end = r.out.find(" yuxplasm\n", at);
     ASSERT_TRUE(at != std::string::npos && end != std::string::npos) << r.out;
     const std::string seconds = r.out.substr(at + start.size(), end - at - start.size());
-    EXPECT_TRUE(contains(r.out, "likely generated at " + iso_utc(std::stoll(seconds)))) << r.out;
+    EXPECT_TRUE(contains(r.out, "likely generated at " + inspect::iso_utc(std::stoll(seconds))))
+        << r.out;
 
     temp_folder other;
     const outcome again =

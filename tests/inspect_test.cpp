@@ -10,6 +10,7 @@
 
 #include "damaged_files.h"
 #include "datafile/layout.h"
+#include "inspect/report.h"
 #include "inspector.h"
 #include "sparse_file.h"
 #include "tables/random.h"
@@ -28,7 +29,7 @@ TEST(inspect_test, generator_output_is_valid_with_the_seed_of_its_clock) {
     bool explained = false;
     for (std::time_t t = g.run.started; t <= g.run.ended; ++t)
         explained |= contains(r.out, "from seed " + std::to_string(tables::clock_seed(t)) + "\n") &&
-                     contains(r.out, "likely generated at " + iso_utc(t));
+                     contains(r.out, "likely generated at " + inspect::iso_utc(t));
     EXPECT_TRUE(explained) << "no second between " << g.run.started << " and " << g.run.ended
                            << " gives this seed and time:\n"
                            << r.out;

@@ -16,12 +16,6 @@ bool run_inspector_unprivileged(const std::filesystem::path& dir,
 
 const generated_file& generator_output() { return generated_once(YUXPLASM_BIN); }
 
-std::string iso_utc(std::time_t t) {
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&t));
-    return text;
-}
-
 std::string usage_text(const std::filesystem::path& dir) {
     const std::string help = run_inspector(dir, {"--help"}).out;
     return help.substr(0, help.find('\n'));

@@ -1,7 +1,6 @@
 // Running the built yuxplasm-inspect on the built generator's file, for the end-to-end tests.
 #pragma once
 
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,10 +20,6 @@ const generated_file& generator_output();
 
 // The bytes of that file.
 inline const std::vector<unsigned char>& valid_bytes() { return generator_output().bytes; }
-
-// A second since 1970 as the report writes it, 2026-12-12T20:12:14Z, by the C library's
-// calendar rather than the inspector's own: an independent reference on purpose.
-std::string iso_utc(std::time_t t);
 
 // The one-line usage the inspector prints after a usage error's reason.
 std::string usage_text(const std::filesystem::path& dir);

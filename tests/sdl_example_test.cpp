@@ -10,14 +10,9 @@
 
 #include "datafile/layout.h"
 #include "files.h"
+#include "png_reader.h"
 #include "preview/frame.h"
 #include "process.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_NO_HDR
-#define STBI_NO_LINEAR
-#include <stb_image.h>
 
 namespace fs = std::filesystem;
 
@@ -138,15 +133,13 @@ TEST_F(sdl_example_test, screenshot_is_its_own_frame) {
     ASSERT_EQ(stem.rfind(prefix, 0), 0u) << shots[0];
     const std::uint32_t n = static_cast<std::uint32_t>(std::stoul(stem.substr(prefix.size())));
 
-    int w = 0, h = 0, channels = 0;
-    unsigned char* rgb = stbi_load(shots[0].string().c_str(), &w, &h, &channels, 3);
-    ASSERT_NE(rgb, nullptr) << shots[0] << ": " << stbi_failure_reason();
-    const std::vector<unsigned char> shown(rgb, rgb + 3 * pixels * (w == 320 && h == 200));
-    stbi_image_free(rgb);
-    ASSERT_EQ(w, preview::width);
-    ASSERT_EQ(h, preview::height);
+    png_picture shown;
+    std::string why;
+    ASSERT_TRUE(decode_png(file_bytes(shots[0]), 3, shown, why)) << shots[0] << ": " << why;
+    ASSERT_EQ(shown.width, preview::width);
+    ASSERT_EQ(shown.height, preview::height);
     write_bytes(folder.path() / "YUXSPLASM.DAT", fresh);
-    EXPECT_EQ(first_difference(example_rgb(folder.path(), "YUXSPLASM.DAT", n), shown), "")
+    EXPECT_EQ(first_difference(example_rgb(folder.path(), "YUXSPLASM.DAT", n), shown.pixels), "")
         << shots[0] << " is not frame " << n;
 }
 

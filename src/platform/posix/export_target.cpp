@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/export_steps.h"
-#include "platform/posix/file_identity.h"
+#include "platform/posix/stat_identity.h"
 
 namespace platform {
 

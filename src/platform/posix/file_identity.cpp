@@ -1,5 +1,5 @@
 // Files' identities on POSIX systems: device and inode, by fstat(2) and stat(2).
-#include "platform/posix/file_identity.h"
+#include "platform/posix/stat_identity.h"
 
 #include <cstdio>
 

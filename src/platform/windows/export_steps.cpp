@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "platform/windows/file_identity.h"
+#include "platform/windows/name_identity.h"
 #include "platform/windows/wide_path.h"
 
 namespace platform {

@@ -1,6 +1,6 @@
 // Files' identities on Windows: volume serial number and file index, by
 // GetFileInformationByHandle.
-#include "platform/windows/file_identity.h"
+#include "platform/windows/name_identity.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <io.h>

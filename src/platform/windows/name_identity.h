@@ -1,4 +1,4 @@
-// Files' identities on Windows, as the Windows platform files share them.
+// The identity of the file a name reaches on Windows, which the Windows platform files share.
 #pragma once
 
 #include <string>
