@@ -28,10 +28,10 @@ void movement_record(benchmark::State& state) {
 BENCHMARK(movement_record);
 
 void palette_entry(benchmark::State& state) {
-    std::int16_t i = 0;
+    std::uint32_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(tables::palette(i));
-        i = static_cast<std::int16_t>((i + 1) % static_cast<int>(datafile::palette_entries));
+        i = static_cast<std::uint32_t>((i + 1) % datafile::palette_entries);
     }
 }
 BENCHMARK(palette_entry);

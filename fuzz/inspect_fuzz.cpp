@@ -64,7 +64,7 @@ const bytes& base_file() {
             set_word(b, 4 * k + 2, static_cast<std::uint16_t>(r.offset));
         }
         for (std::size_t k = 0; k < datafile::palette_entries; ++k) {
-            const tables::palette_entry e = tables::palette(static_cast<std::int16_t>(k));
+            const tables::palette_entry e = tables::palette(static_cast<std::uint32_t>(k));
             b[datafile::palette_offset + 3 * k] = e.red;
             b[datafile::palette_offset + 3 * k + 1] = e.green;
             b[datafile::palette_offset + 3 * k + 2] = e.blue;

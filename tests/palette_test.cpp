@@ -10,7 +10,7 @@ using tables::palette;
 
 TEST(palette_test, sample_entries) {
     struct {
-        std::int16_t i;
+        std::uint32_t i;
         int red, green, blue;
     } const cases[] = {
         {0, 31, 31, 31}, {1, 31, 31, 31}, {2, 31, 31, 31},   {3, 31, 31, 31},
@@ -27,7 +27,7 @@ TEST(palette_test, sample_entries) {
 TEST(palette_test, components_span_the_six_bit_scale_up_to_62) {
     int lowest = 255, highest = 0;
     for (int i = 0; i < static_cast<int>(datafile::palette_entries); ++i) {
-        const tables::palette_entry e = palette(static_cast<std::int16_t>(i));
+        const tables::palette_entry e = palette(static_cast<std::uint32_t>(i));
         for (int component : {e.red, e.green, e.blue}) {
             ASSERT_LE(component, 62) << "entry " << i;
             lowest = std::min(lowest, component);
@@ -42,7 +42,7 @@ TEST(palette_test, components_span_the_six_bit_scale_up_to_62) {
 // number for another compiler, CPU or libm to truncate it differently.
 TEST(palette_test, no_truncation_is_close_to_a_whole_number) {
     for (int i = 1; i < static_cast<int>(datafile::palette_entries); ++i) {
-        const tables::palette_reals v = tables::palette_values(static_cast<std::int16_t>(i));
+        const tables::palette_reals v = tables::palette_values(static_cast<std::uint32_t>(i));
         const tables::real values[] = {v.red, v.green, v.blue};
         const char* names[] = {"red", "green", "blue"};
         for (int k = 0; k < 3; ++k)

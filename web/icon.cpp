@@ -23,7 +23,7 @@ constexpr int sizes[] = {192, 512};
 // cell's distance from the top left corner, a third of it, up to entry 150 in the far corner.
 void cell_colour(int row, int column, std::uint8_t rgb[3]) {
     const int reach = (row * row + column * column) / 3;
-    const tables::palette_entry e = tables::palette(static_cast<std::int16_t>(reach));
+    const tables::palette_entry e = tables::palette(static_cast<std::uint32_t>(reach));
     rgb[0] = tables::eight_bit(e.red);
     rgb[1] = tables::eight_bit(e.green);
     rgb[2] = tables::eight_bit(e.blue);

@@ -1,8 +1,6 @@
 // Opening the data file for a run: created, locked, then emptied.
 #include "datafile/file.h"
 
-#include <cerrno>
-
 #include "platform/file_io.h"
 
 namespace datafile {

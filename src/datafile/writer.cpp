@@ -24,8 +24,8 @@ void movement_items(Out& out, Hook before_each) {
 
 template <typename Out, typename Hook>
 void palette_items(Out& out, Hook before_each) {
-    for (std::int16_t i = 0; i < static_cast<std::int16_t>(palette_entries); ++i) {
-        before_each(static_cast<std::uint32_t>(i));
+    for (std::uint32_t i = 0; i < palette_entries; ++i) {
+        before_each(i);
         const tables::palette_entry entry = tables::palette(i);
         put_byte(out, entry.red);
         put_byte(out, entry.green);

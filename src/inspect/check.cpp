@@ -39,7 +39,7 @@ mismatch check_palette(const unsigned char* data) {
     mismatch m;
     const char* names[] = {"red", "green", "blue"};
     for (std::size_t k = 0; k < datafile::palette_entries; ++k) {
-        const tables::palette_entry e = tables::palette(static_cast<std::int16_t>(k));
+        const tables::palette_entry e = tables::palette(static_cast<std::uint32_t>(k));
         const tables::palette_entry f = datafile::palette_at(data, k);
         const std::uint8_t expected[] = {e.red, e.green, e.blue};
         const std::uint8_t found[] = {f.red, f.green, f.blue};

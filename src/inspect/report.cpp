@@ -23,6 +23,9 @@ std::string describe(const char* section, const char* items, std::size_t total, 
 constexpr long long first_dated = -62167219200;  // 0000-01-01T00:00:00Z
 constexpr long long last_dated = 253402300799;   // 9999-12-31T23:59:59Z
 
+// Whether the report writes a second since 1970 as a date.
+bool has_date(std::int64_t t) { return t >= first_dated && t <= last_dated; }
+
 std::string describe_generation(std::int64_t modified, std::uint16_t seed) {
     if (!has_date(modified))
         return "likely generated: not told, for the file's time (" + iso_utc(modified) +
@@ -91,8 +94,6 @@ std::string describe_random(const findings& found, std::optional<std::int64_t> m
 }
 
 }  // namespace
-
-bool has_date(std::int64_t t) { return t >= first_dated && t <= last_dated; }
 
 // Days since 1970-01-01 become a date of the proleptic Gregorian calendar by counting in
 // 400-year eras of 146097 days, each starting on 1 March so that the leap day ends a year.

@@ -15,9 +15,6 @@ namespace inspect {
 std::string report(const std::string& name, std::optional<std::uintmax_t> file_size,
                    const findings& found, std::optional<std::int64_t> modified);
 
-// Whether the report writes a second since 1970 as a date: one in the years 0000 to 9999.
-bool has_date(std::int64_t t);
-
 // A second since 1970 as an ISO 8601 UTC time, such as 2026-12-12T20:12:14Z; outside the
 // years 0000 to 9999, the plain count, such as "-62167219201 seconds from 1970".
 std::string iso_utc(std::int64_t t);

@@ -19,7 +19,7 @@ std::uint8_t truncate(real value) { return static_cast<std::uint8_t>(static_cast
 
 }  // namespace
 
-palette_reals palette_values(std::int16_t i) {
+palette_reals palette_values(std::uint32_t i) {
     palette_reals v{};
     v.red = component(i, 20, 15);
     v.green = component(i, 35, 22);
@@ -27,7 +27,7 @@ palette_reals palette_values(std::int16_t i) {
     return v;
 }
 
-palette_entry palette(std::int16_t i) {
+palette_entry palette(std::uint32_t i) {
     const palette_reals v = palette_values(i);
     return {truncate(v.red), truncate(v.green), truncate(v.blue)};
 }

@@ -24,11 +24,11 @@ struct palette_reals {
     real blue;
 };
 
-// The components of entry i before their truncations.
-palette_reals palette_values(std::int16_t i);
+// The components of entry i (0 to 1023) before their truncations.
+palette_reals palette_values(std::uint32_t i);
 
-// Palette entry i.
-palette_entry palette(std::int16_t i);
+// Palette entry i (0 to 1023).
+palette_entry palette(std::uint32_t i);
 
 // A six-bit palette component on the eight-bit scale: 0 stays 0 and 63 becomes 255. A
 // damaged file's component above 63 is past the top of the scale, and shows at the top.
