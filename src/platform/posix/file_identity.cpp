@@ -1,7 +1,9 @@
 // Files' identities on POSIX systems: device and inode, by fstat(2) and stat(2).
-#include "platform/posix/stat_identity.h"
+#include "platform/file_identity.h"
 
 #include <cstdio>
+
+#include "platform/posix/stat_identity.h"
 
 namespace platform {
 
