@@ -134,7 +134,8 @@ for (const how of ["HTTP", "file://"]) {
           "#download-" + kind + " is named " + name + ", not " + exportName(kind));
         sameBytes(expected.exports[kind], await bytesAt(page, "#download-" + kind, "href"), name);
       }
-      sameBytes(expected.exports.png, await bytesAt(page, "#picture", "src"), "the picture's bytes");
+      sameBytes(expected.exports.png, await bytesAt(page, "#picture", "src"),
+        "the picture's bytes");
       const shown = await page.$eval("#picture",
         (e) => e.complete && e.naturalWidth + "x" + e.naturalHeight);
       assert.strictEqual(shown, "1024x248", "the picture shows as " + shown);

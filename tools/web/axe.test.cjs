@@ -9,18 +9,21 @@ const fs = require("node:fs");
 const path = require("node:path");
 const { after, describe } = require("node:test");
 const { folders, stepLimit, phone, desktop, session, openPage, check } = require("./browser.cjs");
-const { generate, choose } = require("./page.cjs");
+const { generateValid, choose, inspectSaying } = require("./page.cjs");
 
 const chromium = session();
 const findings = {};  // axe's violations, by state
-after(() => fs.writeFileSync(path.join(folders.keep, "axe.json"), JSON.stringify(findings, null, 1)));
+after(() => fs.writeFileSync(path.join(folders.keep, "axe.json"),
+  JSON.stringify(findings, null, 1)));
 
 // check STATE: axe-core finds no violation in the page as it is now. target-size (each target
 // 24 by 24 CSS px, or that far from the next) is off by default; it is on here.
 function axe(state, page) {
   check("axe: " + state, async () => {
     const source = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
-    if (!await page().evaluate(() => typeof window.axe !== "undefined")) await page().evaluate(source);
+    if (!await page().evaluate(() => typeof window.axe !== "undefined")) {
+      await page().evaluate(source);
+    }
     const violations = await page().evaluate(async () =>
       (await window.axe.run(document, { resultTypes: ["violations"],
         rules: { "target-size": { enabled: true } } })).violations.map((v) => ({
@@ -41,19 +44,19 @@ async function shotAndClose(page, name) {
 describe("on a desktop", () => {
   let page;
   after(() => page && page.close());
-  check("open", async () => { page = await openPage(chromium.browser, chromium.served, { viewport: desktop }); });
-  axe("just loaded", () => page);
-  check("Generate", async () => {
-    const status = (await generate(page, "1700000000")).status;
-    assert.ok(status.includes("YUXSPLASM.DAT is a valid data file"), "the page says: " + status);
+  check("open", async () => {
+    page = await openPage(chromium.browser, chromium.served, { viewport: desktop });
   });
+  axe("just loaded", () => page);
+  check("Generate", () => generateValid(page));
   axe("after Generate", () => page);
   // The preview started, and moved on by a frame.
   check("play", async () => {
     const first = await page.$eval("#frame", (e) => e.value);
     await page.click("#play");
-    await page.waitForFunction((f) => document.getElementById("play").getAttribute("aria-pressed") ===
-      "true" && document.getElementById("frame").value !== f, { timeout: stepLimit }, first)
+    await page.waitForFunction((f) =>
+      document.getElementById("play").getAttribute("aria-pressed") === "true" &&
+      document.getElementById("frame").value !== f, { timeout: stepLimit }, first)
       .catch(() => assert.fail("the preview does not play: still at frame " + first + " after " +
         stepLimit + " ms"));
   });
@@ -64,8 +67,7 @@ describe("on a desktop", () => {
       if (await page.$eval("#play", (e) => e.getAttribute("aria-pressed")) === "true") {
         await page.click("#play");
       }
-      const status = await choose(page, name);
-      assert.ok(status.includes(name + " " + wanted), "the page says: " + status);
+      await inspectSaying(page, name, wanted);
     });
     axe(state, () => page);
   }
@@ -76,8 +78,7 @@ describe("in dark mode", () => {
   after(() => page && shotAndClose(page, "dark.png"));
   check("Generate", async () => {
     page = await openPage(chromium.browser, chromium.served, { viewport: desktop, scheme: "dark" });
-    const status = (await generate(page, "1700000000")).status;
-    assert.ok(status.includes("YUXSPLASM.DAT is a valid data file"), "the page says: " + status);
+    await generateValid(page);
   });
   axe("dark mode", () => page);
 });
@@ -88,8 +89,7 @@ describe("on a phone", () => {
   after(() => page && shotAndClose(page, "phone.png"));
   check("Generate and inspect", async () => {
     page = await openPage(chromium.browser, chromium.served, { viewport: phone });
-    const status = (await generate(page, "1700000000")).status;
-    assert.ok(status.includes("YUXSPLASM.DAT is a valid data file"), "the page says: " + status);
+    await generateValid(page);
     await choose(page, "MOVEMENT.DAT", "FRESH.DAT");
   });
   axe("phone width", () => page);
@@ -107,7 +107,8 @@ describe("on a phone", () => {
     }, phone.width);
     assert.ok(seen.overflow <= 0, "the page scrolls " + seen.overflow + " px sideways at " +
       phone.width + " px: " + seen.wide.slice(0, 4).join(", "));
-    assert.ok(seen.touch && !seen.pointer, "the Inspect box speaks of dropping files on a touch screen");
+    assert.ok(seen.touch && !seen.pointer,
+      "the Inspect box speaks of dropping files on a touch screen");
     t.diagnostic("no sideways scrolling at " + phone.width + "x" + phone.height +
       ", choosing files on a touch screen");
   });

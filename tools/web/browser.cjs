@@ -84,7 +84,8 @@ const troubles = [];
 
 // The page at URL in a new tab, once it takes input. BYPASS_CSP lets a check read the bytes
 // behind the page's links with fetch(), which the page's own policy refuses it.
-async function openPage(browser, url, { viewport = desktop, scheme = "light", bypassCSP = false } = {}) {
+async function openPage(browser, url,
+  { viewport = desktop, scheme = "light", bypassCSP = false } = {}) {
   const page = await browser.newPage();
   page.on("pageerror", (error) => troubles.push("page error: " + error.message));
   page.on("console", (message) => {

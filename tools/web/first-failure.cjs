@@ -10,14 +10,21 @@ const plain = (name) => name.replace(/[\x00-\x1f\x7f]/g, (c) => JSON.stringify(c
 module.exports = async function* firstFailure(source) {
   const names = [];  // the names of the running test and the suites it is in, by nesting
   let told = false;
+  let stderrError = "";  // the first error a test file wrote on its standard error
   for await (const { type, data } of source) {
     if (type === "test:start") names[data.nesting] = data.name;
+    if (type === "test:stderr" && !stderrError) {
+      stderrError = (/^\s*(\w*Error\b.*)$/m.exec(data.message) || ["", ""])[1];
+    }
     if (type !== "test:fail" || told || consequences.includes(data.details.error.failureType)) {
       continue;
     }
     told = true;
     const error = data.details.error;
-    const reason = error.cause instanceof Error ? error.cause.message : String(error.cause || error.message);
+    let reason = error.cause instanceof Error ? error.cause.message
+      : String(error.cause || error.message);
+    // A test file that ended before its tests did, said why on its standard error.
+    if (error.exitCode !== undefined && stderrError) reason += ": " + stderrError;
     yield plain([...names.slice(0, data.nesting), data.name].join(": ")) + "\t" +
       reason.trim().replace(/\s*\n\s*/g, " ") + "\n";
   }

@@ -28,11 +28,14 @@ for (let run = 1; run <= runs; ++run) {
     const { categories, audits, runtimeError } = result.lhr;
     assert.ok(!runtimeError, runtimeError && runtimeError.code + ": " + runtimeError.message);
     const scores = {};
-    for (const [id, category] of Object.entries(categories)) scores[id] = Math.round(category.score * 100);
+    for (const [id, category] of Object.entries(categories)) {
+      scores[id] = Math.round(category.score * 100);
+    }
     for (const id of perfectCategories) {
       const failing = categories[id].auditRefs.filter((ref) => ref.weight > 0 &&
         audits[ref.id].score !== null && audits[ref.id].score < 1).map((ref) => ref.id);
-      assert.strictEqual(scores[id], 100, id + " " + scores[id] + ", not 100: " + failing.join(", "));
+      assert.strictEqual(scores[id], 100,
+        id + " " + scores[id] + ", not 100: " + failing.join(", "));
     }
     performance.push(scores.performance);
     t.diagnostic(Object.entries(scores).map(([id, score]) => id + " " + score).join(", "));

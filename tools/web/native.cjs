@@ -76,7 +76,8 @@ function generatorRun(seedTime) {
 // The native generator's file for a SOURCE_DATE_EPOCH.
 function nativeFile(seedTime) {
   const run = generatorRun(seedTime);
-  assert.strictEqual(run.status, 0, "the native generator: status " + run.status + ": " + run.stderr);
+  assert.strictEqual(run.status, 0,
+    "the native generator: status " + run.status + ": " + run.stderr);
   return fs.readFileSync(run.file);
 }
 

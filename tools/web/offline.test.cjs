@@ -6,7 +6,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { folders, stepLimit, session, openPage, whenReady, check } = require("./browser.cjs");
-const { generate, choose } = require("./page.cjs");
+const { generateValid, inspectSaying } = require("./page.cjs");
 
 const chromium = session();
 let page;
@@ -25,19 +25,21 @@ check("offline", async (t) => {
     assert.fail("no service worker controls the page after " + stepLimit + " ms"));
   const caches = await page.evaluate(async () => {
     const found = {};
-    for (const name of await caches.keys()) found[name] = (await (await caches.open(name)).keys()).length;
+    for (const name of await caches.keys()) {
+      found[name] = (await (await caches.open(name)).keys()).length;
+    }
     return found;
   });
-  assert.ok(JSON.stringify(caches) === JSON.stringify({ [named[1]]: files.length }), "the caches hold " +
-    JSON.stringify(caches) + ", not " + files.length + " files in " + named[1]);
+  assert.ok(JSON.stringify(caches) === JSON.stringify({ [named[1]]: files.length }),
+    "the caches hold " + JSON.stringify(caches) + ", not " + files.length + " files in " +
+    named[1]);
   await page.setOfflineMode(true);
   const response = await page.reload({ timeout: stepLimit });
   await whenReady(page);
-  assert.ok(response && response.fromServiceWorker(), "the reload did not come from the service worker");
-  const generated = (await generate(page, "1700000000")).status;
-  assert.ok(generated.includes("YUXSPLASM.DAT is a valid data file"), "the page says: " + generated);
-  const inspected = await choose(page, "FRESH.DAT");
-  assert.ok(inspected.includes("FRESH.DAT is a valid data file"), "the page says: " + inspected);
+  assert.ok(response && response.fromServiceWorker(),
+    "the reload did not come from the service worker");
+  await generateValid(page);
+  await inspectSaying(page, "FRESH.DAT", "is a valid data file");
   // Offline, the page's one failed request would be a file it forgot to cache: `check` fails
   // on it.
   t.diagnostic("with the network off, the page reloads from " + named[1] + " (" + files.length +

@@ -31,7 +31,8 @@ async function statusAfter(page, action) {
       return status.textContent !== "" && status.getAttribute("aria-busy") !== "true";
     }, { timeout: stepLimit });
   } catch (error) {
-    assert.fail("the page said nothing within " + stepLimit + " ms (status before: " + before + ")");
+    assert.fail("the page said nothing within " + stepLimit + " ms (status before: " + before +
+      ")");
   }
   return text(page, "#status");
 }
@@ -50,10 +51,24 @@ async function generate(page, seedTime) {
   };
 }
 
+// Generates with a seed time, and fails unless the page calls the file valid; the run.
+async function generateValid(page, seedTime = "1700000000") {
+  const run = await generate(page, seedTime);
+  assert.ok(run.status.includes("YUXSPLASM.DAT is a valid data file"),
+    "the page says: " + run.status);
+  return run;
+}
+
 // Files of the cases chosen through input#file; the status line after.
 async function choose(page, ...names) {
   const input = await page.$("#file");
   return statusAfter(page, () => input.uploadFile(...names.map(casePath)));
+}
+
+// Chooses a file of the cases, and fails unless the page's status line gives its VERDICT.
+async function inspectSaying(page, name, verdict) {
+  const status = await choose(page, name);
+  assert.ok(status.includes(name + " " + verdict), "the page says: " + status);
 }
 
 // An input of the driver's own, outside the page's, holding files of the cases, from which
@@ -103,6 +118,6 @@ const setRange = (page, selector, value) => page.$eval(selector, (e, v) => {
 }, value);
 
 module.exports = {
-  text, attribute, pause, bytesAt, statusAfter, generate, choose, carrying, dropOnPage, drop,
-  pixelsOf, setRange,
+  text, attribute, pause, bytesAt, statusAfter, generate, generateValid, choose, inspectSaying,
+  carrying, dropOnPage, drop, pixelsOf, setRange,
 };

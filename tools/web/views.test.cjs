@@ -54,10 +54,12 @@ describe("over HTTP", () => {
       ["desktop-dark", desktop, "dark"], ["phone-light", phone, "light"],
       ["phone-dark", phone, "dark"]]) {
       ready.push(await showAt(viewport, scheme));
-      await page.screenshot({ path: path.join(folders.work, "web-check-" + name + ".png"), fullPage: true });
+      await page.screenshot({ path: path.join(folders.work, "web-check-" + name + ".png"),
+        fullPage: true });
     }
     // A figure, not a check: the runner passes it on as a comment.
-    console.log("taking input " + ready.sort((a, b) => a - b).map((ms) => ms.toFixed(0)).join(", ") +
+    console.log("taking input " +
+      ready.sort((a, b) => a - b).map((ms) => ms.toFixed(0)).join(", ") +
       " ms after a reload over HTTP");
     await page.close();
   });
@@ -201,7 +203,8 @@ describe("over HTTP", () => {
     assert.ok((await text(page, "#frame-info")).startsWith("record 101:"),
       "#frame-info does not follow the keys");
     await page.keyboard.press("Space");
-    assert.strictEqual(await attribute(page, "#play", "aria-pressed"), "true", "Space does not play");
+    assert.strictEqual(await attribute(page, "#play", "aria-pressed"), "true",
+      "Space does not play");
     await pause(200);
     await page.keyboard.press("Space");
     assert.strictEqual(await attribute(page, "#play", "aria-pressed"), "false",
@@ -269,7 +272,8 @@ describe("over HTTP", () => {
       const hex = (v) => v.toString(16).toUpperCase().padStart(2, "0");
       // The planted byte, marked in the row of the file's bytes as found and in the row of the
       // generator's as expected.
-      const shows = (row, value) => row.some(([at, shown]) => at === planted && shown === hex(value));
+      const shows = (row, value) =>
+        row.some(([at, shown]) => at === planted && shown === hex(value));
       assert.ok(shows(part.found, bytes[planted]) && shows(part.right, fresh[planted]) &&
         part.text.includes("byte " + part.offset), "#damage does not show the found byte " +
         hex(bytes[planted]) + ", the expected " + hex(fresh[planted]) + " and the offset");
@@ -332,8 +336,9 @@ describe("over HTTP", () => {
     const names = ["MOVEMENT.DAT", freshName, "notes.txt"];
     await choose(page, ...names);
     const listed = await listedFiles();
-    assert.ok(listed.length === names.length && names.every((n, k) => listed[k].startsWith(n + ":")),
-      "#files lists " + JSON.stringify(listed));
+    assert.ok(listed.length === names.length &&
+      names.every((n, k) => listed[k].startsWith(n + ":")),
+    "#files lists " + JSON.stringify(listed));
     for (const k of [1, 2, 0]) {
       const status = await statusAfter(page,
         () => page.click("#files li:nth-child(" + (k + 1) + ") button"));
@@ -346,8 +351,9 @@ describe("over HTTP", () => {
     }
     await drop(page, "PALETTE.DAT", freshName);
     const dropped = await listedFiles();
-    assert.ok(dropped.length === 2 && await text(page, "#report") === expected.reports["PALETTE.DAT"],
-      "two files dropped list as " + JSON.stringify(dropped));
+    assert.ok(dropped.length === 2 &&
+      await text(page, "#report") === expected.reports["PALETTE.DAT"],
+    "two files dropped list as " + JSON.stringify(dropped));
   });
 
   // A choice or a generation while files are still being read: the last one is shown.
@@ -393,10 +399,12 @@ describe("over HTTP", () => {
     const again = await page.browser().newPage();
     try {
       await again.setBypassCSP(true);  // as on the checks' page: its fetch() reads the link
-      await again.goto(page.url().replace(/#.*$/, "") + "#seed-time=1700000000", { timeout: stepLimit });
-      await again.waitForFunction(() => document.getElementById("status").textContent.includes("valid"),
-        { timeout: stepLimit }).catch((error) => assert.fail(
-        "index.html#seed-time=1700000000 did not generate: " + error.message));
+      await again.goto(page.url().replace(/#.*$/, "") + "#seed-time=1700000000",
+        { timeout: stepLimit });
+      await again.waitForFunction(
+        () => document.getElementById("status").textContent.includes("valid"),
+        { timeout: stepLimit }).catch((error) =>
+        assert.fail("index.html#seed-time=1700000000 did not generate: " + error.message));
       assert.strictEqual(await again.$eval("#seed-time", (e) => e.value), "1700000000",
         "#seed-time=1700000000 does not fill the field");
       sameBytes(nativeFile("1700000000"), await bytesAt(again, "#download-data", "href"));
