@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/console.h"
 #include "platform/environment.h"
 #include "text/printable.h"
 
@@ -47,7 +48,7 @@ void print_epoch_refusal(const char* value, std::FILE* out) {
     const char* const end = value + std::strlen(value);
     for (const char* c = value; c < end;) {
         const std::size_t plain = shown_as_it_is(c, end);
-        std::fwrite(c, 1, plain, out);
+        platform::write_utf8(out, c, plain);
         c += plain;
         if (c < end) std::fprintf(out, "\\x%02X", static_cast<unsigned char>(*c++));
     }

@@ -67,7 +67,6 @@ const datafile::run_hooks writing_hooks = {
 
 int run() {
     platform::prepare_console();
-    platform::show_utf8_on_console();  // a refused SOURCE_DATE_EPOCH is shown as given
     const console c = look_at_console();
     if (refuse_console_in_data_file(c) || refuse_malformed_epoch(c.refusals)) return failure_status;
     std::fputs(banner, stdout);

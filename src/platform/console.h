@@ -1,6 +1,9 @@
 // Setting up the console before a program prints to it, one implementation per platform.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
+
 namespace platform {
 
 // Makes standard output safe and prompt for a run: a closed standard descriptor is filled
@@ -15,5 +18,11 @@ void prepare_console();
 // ends; a POSIX terminal takes the bytes as they are. Output sent to a file or a pipe is
 // UTF-8 on every system.
 void show_utf8_on_console();
+
+// Writes size bytes of UTF-8 text, whole characters, to out: on a Windows console as the
+// characters they are, through the console's wide-character output, whatever its code page
+// and the C library make of bytes; anywhere else as the bytes themselves. False when the
+// write fails.
+bool write_utf8(std::FILE* out, const char* text, std::size_t size);
 
 }  // namespace platform

@@ -38,4 +38,8 @@ void prepare_console() {
 // A terminal shows the bytes in its own locale's encoding; nothing is set.
 void show_utf8_on_console() {}
 
+bool write_utf8(std::FILE* out, const char* text, std::size_t size) {
+    return std::fwrite(text, 1, size, out) == size;
+}
+
 }  // namespace platform
