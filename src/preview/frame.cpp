@@ -77,7 +77,7 @@ int ovals(int row, int column) {
 }
 
 void draw_frame(const std::uint8_t* file, std::uint32_t n, std::uint8_t* rgba) {
-    const std::uint32_t frame = n % datafile::movement_records;
+    const auto frame = static_cast<std::uint32_t>(n % datafile::movement_records);
     const tables::movement_record r = datafile::movement_at(file, frame);
 
     // The frame's window of the palette, as RGBA: colour s is entry (frame + s) mod 1024.
