@@ -85,52 +85,43 @@ TEST(check_test, nearest_seed_locates_the_first_wrong_value) {
         EXPECT_EQ(n->expected, c.expected.expected) << c.what;
     }
 
-    // More than half of the values, 16385, still name the seed; exactly half do not.
-    const auto shifted_from_start = [&set_value](std::size_t count) {
-        auto file = file_with_seed(47360);
-        for (std::size_t k = 0; k < count; ++k)
-            set_value(file, k, (datafile::random_at(file.data(), k) + 1) & 0x7FFF);
-        return file;
+    // Sections of seed 47360 with every stride-th value from first on shifted by one, up to
+    // end: how many still agree with the seed, and where the first disagrees. More than half
+    // of the values, 16385, still name the seed; exactly half do not: from the start, and
+    // from the end, where the first half is whole, so the count runs to the last value and
+    // meets exactly half. Seeds are sampled at every 256th value: a section damaged at every
+    // 4096th still names its seed (32760 values agree), one damaged at every 256th none.
+    const std::size_t all = datafile::random_values;
+    const struct {
+        const char* what;
+        std::size_t first, end, stride;
+        bool named;
+        std::size_t matches, first_differing;
+        std::optional<unsigned> expected;  // the seed's value there, where checked
+        // clang-format off
+    } shifted[] = {
+        {"16383 from the start", 0,           16383, 1,    true,  16385, 0,     std::nullopt},
+        {"16384 from the start", 0,           16384, 1,    false, 0,     0,     std::nullopt},
+        {"16383 from the end",   all - 16383, all,   1,    true,  16385, 16385, std::nullopt},
+        {"16384 from the end",   all - 16384, all,   1,    false, 0,     0,     std::nullopt},
+        {"every 4096th",         0,           all,   4096, true,  32760, 0,     17028u},
+        {"every 256th",          0,           all,   256,  false, 0,     0,     std::nullopt},
     };
-    // The same from the end: the first half is whole, so the count runs to the last value
-    // and meets exactly half, which names no seed.
-    const auto shifted_from_end = [&set_value](std::size_t count) {
+    // clang-format on
+    for (const auto& c : shifted) {
         auto file = file_with_seed(47360);
-        for (std::size_t k = datafile::random_values - count; k < datafile::random_values; ++k)
+        for (std::size_t k = c.first; k < c.end; k += c.stride)
             set_value(file, k, (datafile::random_at(file.data(), k) + 1) & 0x7FFF);
-        return file;
-    };
-    const std::optional<inspect::near_seed> most_from_end =
-        inspect::nearest_seed(shifted_from_end(16383).data());
-    ASSERT_TRUE(most_from_end.has_value());
-    EXPECT_EQ(most_from_end->matches, 16385u);
-    EXPECT_EQ(most_from_end->first_differing, 16385u);
-    EXPECT_EQ(inspect::nearest_seed(shifted_from_end(16384).data()), std::nullopt);
-
-    // Seeds are sampled at every 256th value: a section damaged at every 4096th still names
-    // its seed (32760 values agree), one damaged at every 256th names none.
-    const auto shifted_every = [&set_value](std::size_t stride) {
-        auto file = file_with_seed(47360);
-        for (std::size_t k = 0; k < datafile::random_values; k += stride)
-            set_value(file, k, (datafile::random_at(file.data(), k) + 1) & 0x7FFF);
-        return file;
-    };
-    const std::optional<inspect::near_seed> sparse =
-        inspect::nearest_seed(shifted_every(4096).data());
-    ASSERT_TRUE(sparse.has_value());
-    EXPECT_EQ(sparse->seed, 47360);
-    EXPECT_EQ(sparse->matches, 32760u);
-    EXPECT_EQ(sparse->first_differing, 0u);
-    EXPECT_EQ(sparse->expected, 17028u);
-    EXPECT_EQ(inspect::nearest_seed(shifted_every(256).data()), std::nullopt);
-
-    const auto most = shifted_from_start(16383);
-    const std::optional<inspect::near_seed> named = inspect::nearest_seed(most.data());
-    ASSERT_TRUE(named.has_value());
-    EXPECT_EQ(named->seed, 47360);
-    EXPECT_EQ(named->matches, 16385u);
-    EXPECT_EQ(named->first_differing, 0u);
-    EXPECT_EQ(inspect::nearest_seed(shifted_from_start(16384).data()), std::nullopt);
+        const std::optional<inspect::near_seed> n = inspect::nearest_seed(file.data());
+        ASSERT_EQ(n.has_value(), c.named) << c.what;
+        if (!n) continue;
+        EXPECT_EQ(n->seed, 47360) << c.what;
+        EXPECT_EQ(n->matches, c.matches) << c.what;
+        EXPECT_EQ(n->first_differing, c.first_differing) << c.what;
+        if (c.expected) {
+            EXPECT_EQ(n->expected, *c.expected) << c.what;
+        }
+    }
     EXPECT_EQ(inspect::nearest_seed(std::vector<unsigned char>(datafile::file_size, 0).data()),
               std::nullopt);
 }

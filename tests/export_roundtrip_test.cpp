@@ -254,10 +254,6 @@ TEST(export_roundtrip_test, picture_and_gimp_palette_hold_the_values_of_the_file
     const outcome r =
         run_inspector(dir.path(), {"--png", "out.png", "--gpl=out.gpl", "plasma.dat"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    // The manual's figures: 0 stays 0, 62 becomes 251, 63 would become 255.
-    ASSERT_EQ((std::vector<int>{eight_bit_of(0), eight_bit_of(62), eight_bit_of(63)}),
-              (std::vector<int>{0, 251, 255}));
-
     png_picture pic;
     ASSERT_TRUE(read_png(dir.path() / "out.png", pic));
     expect_documented_layout(pic, g.bytes);

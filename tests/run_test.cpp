@@ -249,38 +249,56 @@ TEST_F(run_test, malformed_source_date_epoch_is_refused_before_the_file_is_opene
     }
 }
 
-// The console and the data file never share a file, by whatever name the shell reaches it:
-// the run prints one line on standard error, writes nothing and ends with 255. What the
-// shell's ">" emptied stays empty; with ">>" the file stays byte for byte.
+// The console and the data file never share a file, by whatever name the shell reaches it,
+// and whether SOURCE_DATE_EPOCH is unset, well-formed or not: the run writes nothing, ends
+// with 255 and prints one line on the stream that does not go into the file, nowhere when
+// both go there. What the shell's ">" emptied stays empty; with ">>" the file stays byte for
+// byte.
 TEST_F(run_test, console_sent_into_the_data_file_is_refused) {
+    const std::string refusal =
+        "yuxplasm: the console goes into YUXSPLASM.DAT, the file the run writes; nothing was "
+        "written: send the console to another file or to the null device\n";
     const std::vector<unsigned char> old(100, 0xAA);
     const struct {
         const char* redirect;
-        bool linked;     // whether the data file is a link to /dev/stdout
-        bool truncated;  // whether the shell empties the file before the run starts
+        const char* epoch;  // SOURCE_DATE_EPOCH, or nullptr for none
+        std::string out;
+        std::string err;
+        bool truncated;  // the shell empties the file before the run starts
+        bool linked;     // the data file is a link to /dev/stdout, and out.bin the file kept
+        // clang-format off
     } cases[] = {
-        {"> YUXSPLASM.DAT", false, true},
-        {">> YUXSPLASM.DAT", false, false},
-        {"> out.bin", true, true},
-        {">> out.bin", true, false},
-        {"", true, false},  // the console is the test's pipe
+        {"> YUXSPLASM.DAT",       nullptr, "",      refusal, true,  false},
+        {">> YUXSPLASM.DAT",      nullptr, "",      refusal, false, false},
+        {"> out.bin",             nullptr, "",      refusal, true,  true},
+        {">> out.bin",            nullptr, "",      refusal, false, true},
+        {"",                      nullptr, "",      refusal, false, true},  // the test's pipe
+        {">>YUXSPLASM.DAT",       "5",     "",      refusal, false, false},
+        {">>YUXSPLASM.DAT",       "x",     "",      refusal, false, false},
+        {"2>>YUXSPLASM.DAT",      "5",     refusal, "",      false, false},
+        {"2>>YUXSPLASM.DAT",      "x",     refusal, "",      false, false},
+        {">>YUXSPLASM.DAT 2>&1",  "5",     "",      "",      false, false},
+        {">>YUXSPLASM.DAT 2>&1",  "x",     "",      "",      false, false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         temp_folder run_dir;
         const fs::path d = run_dir.path();
         const fs::path kept = c.linked ? d / "out.bin" : d / datafile::name;
         write_bytes(kept, old);
         if (c.linked) fs::create_symlink("/dev/stdout", d / datafile::name);
-        const outcome run = run_program(
-            "/bin/sh", d, {"-c", std::string("exec \"$0\" ") + c.redirect, YUXPLASM_BIN});
-        const std::string what = std::string(c.linked ? "link, " : "") + c.redirect;
+        std::vector<std::string> args = {"-c", "", YUXPLASM_BIN};
+        if (c.epoch) {
+            args[1] = "export SOURCE_DATE_EPOCH=\"$1\"; ";
+            args.push_back(c.epoch);
+        }
+        args[1] += std::string("exec \"$0\" ") + c.redirect;
+        const outcome run = run_program("/bin/sh", d, args);
+        const std::string what = std::string(c.linked ? "link, " : "") + c.redirect +
+                                 (c.epoch ? std::string(", SOURCE_DATE_EPOCH=") + c.epoch : "");
         EXPECT_EQ(run.status, 255) << what;
-        EXPECT_EQ(run.out, "") << what;
-        EXPECT_EQ(run.err,
-                  "yuxplasm: the console goes into YUXSPLASM.DAT, the file the run writes; "
-                  "nothing was written: send the console to another file or to the null "
-                  "device\n")
-            << what;
+        EXPECT_EQ(run.out, c.out) << what;
+        EXPECT_EQ(run.err, c.err) << what;
         EXPECT_EQ(file_bytes(kept), c.truncated ? std::vector<unsigned char>() : old) << what;
     }
     // Another file, or a link to standard output while the console goes elsewhere, is no clash.
@@ -289,43 +307,6 @@ TEST_F(run_test, console_sent_into_the_data_file_is_refused) {
     EXPECT_EQ(apart.status, 0) << apart.err;
     EXPECT_EQ(text_of(dir / "log"), banner + phases + farewell);
     expect_fixed_sections(file_bytes(datafile));
-}
-
-// Whichever standard stream goes into the data file, no byte of the run lands there, with
-// SOURCE_DATE_EPOCH well-formed or not: the refusal goes to the other stream, and nowhere
-// when both go into the file. The file stays byte for byte.
-TEST_F(run_test, no_byte_of_the_run_lands_in_the_data_file_through_either_stream) {
-    const std::string refusal =
-        "yuxplasm: the console goes into YUXSPLASM.DAT, the file the run writes; nothing was "
-        "written: send the console to another file or to the null device\n";
-    const struct {
-        const char* redirect;
-        const char* epoch;
-        std::string out;
-        std::string err;
-        // clang-format off
-    } cases[] = {
-        {">>YUXSPLASM.DAT", "5", "", refusal},
-        {">>YUXSPLASM.DAT", "x", "", refusal},
-        {"2>>YUXSPLASM.DAT", "5", refusal, ""},
-        {"2>>YUXSPLASM.DAT", "x", refusal, ""},
-        {">>YUXSPLASM.DAT 2>&1", "5", "", ""},
-        {">>YUXSPLASM.DAT 2>&1", "x", "", ""},
-    };
-    // clang-format on
-    const std::vector<unsigned char> old(100, 0xAA);
-    for (const auto& c : cases) {
-        const std::string what = std::string(c.redirect) + ", SOURCE_DATE_EPOCH=" + c.epoch;
-        write_bytes(datafile, old);
-        const outcome run = run_program(
-            "/bin/sh", dir,
-            {"-c", std::string("export SOURCE_DATE_EPOCH=\"$1\"; exec \"$0\" ") + c.redirect,
-             YUXPLASM_BIN, c.epoch});
-        EXPECT_EQ(run.status, 255) << what;
-        EXPECT_EQ(run.out, c.out) << what;
-        EXPECT_EQ(run.err, c.err) << what;
-        EXPECT_EQ(file_bytes(datafile), old) << what;
-    }
 }
 
 // A new data file gets what open(2) gives with 0666 under the umask, as any file a plain
