@@ -9,6 +9,7 @@
 #include "datafile/loader.h"
 #include "inspect/check.h"
 #include "inspect/command_line.h"
+#include "inspect/format.h"
 #include "inspect/quote.h"
 #include "inspect/report.h"
 #include "platform/console.h"
@@ -25,15 +26,18 @@ constexpr int status_valid = 0;
 constexpr int status_invalid = 1;
 constexpr int status_trouble = 2;
 
+// A line of the program's on standard error, names in it shown as their characters on a
+// console too.
+void complain(const std::string& line) { platform::write_utf8(stderr, line.data(), line.size()); }
+
 // One line on standard error: what was wrong, and how the program is used.
 int usage_error(const std::string& why) {
-    std::fprintf(stderr, "%s: %s (%s)\n", program, why.c_str(), inspect::usage().c_str());
+    complain(std::string(program) + ": " + why + " (" + inspect::usage() + ")\n");
     return status_trouble;
 }
 
 int file_error(const std::string& path, const char* what, const std::string& hint = "") {
-    std::fprintf(stderr, "%s: %s: %s%s\n", program, inspect::quoted(path).c_str(), what,
-                 hint.c_str());
+    complain(std::string(program) + ": " + inspect::quoted(path) + ": " + what + hint + "\n");
     return status_trouble;
 }
 
@@ -41,7 +45,8 @@ int file_error(const std::string& path, const char* what, const std::string& hin
 // or a closed output must not end with the status of a delivered one.
 bool print(const std::string& text) {
     errno = 0;
-    if (std::fputs(text.c_str(), stdout) != EOF && std::fflush(stdout) == 0) return true;
+    if (platform::write_utf8(stdout, text.data(), text.size()) && std::fflush(stdout) == 0)
+        return true;
     std::fprintf(stderr, "%s: write error: %s\n", program, platform::error_text(errno));
     return false;
 }
@@ -122,9 +127,9 @@ int main(int argc, char** argv) {
 
     if (!c.exports.empty()) {
         if (!found.size_ok) {
-            std::fprintf(stderr,
-                         "%s: nothing exported: %s does not hold the %zu bytes of a data file\n",
-                         program, inspect::quoted(c.file).c_str(), datafile::file_size);
+            complain(inspect::format(
+                "%s: nothing exported: %s does not hold the %zu bytes of a data file\n", program,
+                inspect::quoted(c.file).c_str(), datafile::file_size));
             return status_invalid;
         }
         if (const std::optional<int> failed = write_exports(c, targets, file)) return *failed;
