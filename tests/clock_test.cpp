@@ -66,6 +66,10 @@ TEST(clock_test, anything_but_a_sign_and_digits_within_64_bits_is_refused) {
     };
     for (const char* text : cases)
         EXPECT_FALSE(app::parse_epoch(text).has_value()) << '"' << text << '"';
+    // A text is taken whole: digits before a NUL are not a number of seconds.
+    using namespace std::string_literals;
+    EXPECT_FALSE(app::parse_epoch("12\0xyz"s).has_value());
+    EXPECT_FALSE(app::parse_epoch("12\0"s).has_value());
 }
 
 namespace {
@@ -76,7 +80,7 @@ std::string refusal_of(const std::string& value) {
     const auto path = dir.path() / "refusal";
     std::FILE* out = std::fopen(path.string().c_str(), "wb");
     if (!out) throw std::runtime_error("cannot open " + path.string());
-    app::print_epoch_refusal(value.c_str(), out);
+    app::print_epoch_refusal(value, out);
     std::fclose(out);
     return text_of(path);
 }
@@ -95,6 +99,7 @@ TEST(clock_test, the_refusal_names_the_variable_and_shows_the_value_on_one_line)
         {"1.5", "1.5"},
         {" 1", " 1"},
         {"1\n", "1\\x0A"},
+        {std::string("12\0xyz", 6), "12\\x00xyz"},
         {"\t\x7F~", "\\x09\\x7F~"},
         // Printable UTF-8 as it is given; controls, bidirectional controls and bytes that are
         // not UTF-8 escaped.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,9 +15,11 @@
 #include "datafile/layout.h"
 #include "datafile/reader.h"
 #include "datafile/writer.h"
+#include "inspect/animation.h"
 #include "inspect/check.h"
 #include "inspect/exports.h"
 #include "inspect/format.h"
+#include "inspect/quote.h"
 #include "inspect/report.h"
 #include "memory_file.h"
 #include "platform/clock.h"
@@ -28,8 +31,14 @@
 
 namespace {
 
-// How a file came out of the inspector's checks.
+// How a file came out of the inspector's checks, and the words the page says it in.
 enum verdict { not_a_data_file = 0, damaged = 1, valid = 2 };
+const char* const verdict_lines[] = {"is not a data file", "is a damaged data file",
+                                     "is a valid data file"};
+const char* const verdict_words[] = {"not a data file", "damaged", "valid"};
+
+// The top of the six-bit scale a palette component is read on.
+constexpr int component_top = 63;
 
 // A wrong value of a damaged file: the section it lies in, where its bytes are, and the
 // item (record, entry or value) of its section that holds it.
@@ -50,6 +59,9 @@ struct page_state {
     std::vector<wrong_value> wrong;       // those of a damaged file, section by section
     std::vector<unsigned char> expected;  // the file the generator writes in its place
 
+    std::string seed_time;    // the seed time the page was given, whole
+    std::string given_name;   // the name of the file the page was given
+    std::string name_shown;   // that name as the report shows it
     std::string message;      // why the last request was refused
     std::string again;        // the seed time of the last file generated
     web::memory_file output;  // the last file made: a data file or an export
@@ -101,7 +113,7 @@ void locate_wrong_values() {
         page.wrong.push_back({"random", 0, datafile::file_size, 0});
 }
 
-int inspect_shown(const char* name, std::uintmax_t size, std::int64_t modified) {
+int inspect_shown(const std::string& name, std::uintmax_t size, std::int64_t modified) {
     page.found = inspect::check(page.shown.data(), page.shown.size());
     page.report = inspect::report(name, size, page.found, modified);
     page.shown_whole = page.found.size_ok;
@@ -148,22 +160,41 @@ EMSCRIPTEN_KEEPALIVE unsigned char* yux_input(std::size_t size) {
     return page.shown.data();
 }
 
-// Inspects the bytes put in yux_input: a file of whole_size bytes named name, modified at
-// modified_ms (a JavaScript time, as File.lastModified); its verdict.
-EMSCRIPTEN_KEEPALIVE int yux_inspect(double whole_size, const char* name, double modified_ms) {
-    return inspect_shown(name, static_cast<std::uintmax_t>(whole_size),
+// Room for a file's name of size bytes (UTF-8), filled by the caller; the name as the
+// report shows it.
+EMSCRIPTEN_KEEPALIVE char* yux_name(std::size_t size) {
+    page.given_name.assign(size, '\0');
+    return page.given_name.data();
+}
+EMSCRIPTEN_KEEPALIVE const char* yux_quoted() {
+    page.name_shown = inspect::quoted(page.given_name);
+    return page.name_shown.c_str();
+}
+
+// Inspects the bytes put in yux_input: a file of whole_size bytes named as yux_name was
+// given, modified at modified_ms (a JavaScript time, as File.lastModified); its verdict.
+EMSCRIPTEN_KEEPALIVE int yux_inspect(double whole_size, double modified_ms) {
+    return inspect_shown(page.given_name, static_cast<std::uintmax_t>(whole_size),
                          platform::seconds_of(modified_ms));
 }
 
-// Writes a data file as the generator does, seeded from seed_time as from SOURCE_DATE_EPOCH
-// (empty: the clock), into yux_output, and inspects it; its verdict, or -1 with yux_message
-// saying why not. Nothing shown before stays shown after a refusal.
-EMSCRIPTEN_KEEPALIVE int yux_generate(const char* seed_time) {
+// Room for a seed time of size bytes, filled by the caller and taken whole by yux_generate.
+EMSCRIPTEN_KEEPALIVE char* yux_seed_time(std::size_t size) {
+    page.seed_time.assign(size, '\0');
+    return page.seed_time.data();
+}
+
+// Writes a data file as the generator does, seeded from the seed time as from
+// SOURCE_DATE_EPOCH (empty: the clock), into yux_output, and inspects it as a file dated at
+// that second, so that its report names the seed time that writes it again; its verdict, or
+// -1 with yux_message saying why not. Nothing shown before stays shown after a refusal.
+EMSCRIPTEN_KEEPALIVE int yux_generate() {
+    const std::string& seed_time = page.seed_time;
     const std::optional<std::int64_t> pinned =
-        *seed_time ? app::parse_epoch(seed_time) : std::nullopt;
+        seed_time.empty() ? std::nullopt : app::parse_epoch(seed_time);
     page.message.clear();
     page.again.clear();
-    if (*seed_time && !pinned) {
+    if (!seed_time.empty() && !pinned) {
         web::memory_file refusal;
         if (std::FILE* line = refusal.open()) {
             app::print_epoch_refusal(seed_time, line);
@@ -182,8 +213,21 @@ EMSCRIPTEN_KEEPALIVE int yux_generate(const char* seed_time) {
     }
     page.again = inspect::format("%" PRId64, second);
     page.shown.assign(page.output.data(), page.output.data() + page.output.size());
-    return inspect_shown(datafile::name, page.output.size(), platform::seconds_now());
+    return inspect_shown(datafile::name, page.output.size(), second);
 }
+
+// The words a verdict is said in: after a file's name, and alone.
+EMSCRIPTEN_KEEPALIVE const char* yux_verdict_line(int v) {
+    return in_range(v, std::size(verdict_lines)) ? verdict_lines[v] : "";
+}
+EMSCRIPTEN_KEEPALIVE const char* yux_verdict_word(int v) {
+    return in_range(v, std::size(verdict_words)) ? verdict_words[v] : "";
+}
+
+// The data file's name, and the tops of the scales its values are read on.
+EMSCRIPTEN_KEEPALIVE const char* yux_data_name() { return datafile::name; }
+EMSCRIPTEN_KEEPALIVE int yux_component_top() { return component_top; }
+EMSCRIPTEN_KEEPALIVE int yux_random_top() { return static_cast<int>(datafile::max_random_value); }
 
 // The seed time that writes the last generated file again, as SOURCE_DATE_EPOCH would.
 EMSCRIPTEN_KEEPALIVE const char* yux_again() { return page.again.c_str(); }
@@ -245,6 +289,10 @@ EMSCRIPTEN_KEEPALIVE const unsigned char* yux_shown() { return page.shown.data()
 EMSCRIPTEN_KEEPALIVE int yux_frame_width() { return preview::width; }
 EMSCRIPTEN_KEEPALIVE int yux_frame_height() { return preview::height; }
 EMSCRIPTEN_KEEPALIVE int yux_frames() { return static_cast<int>(datafile::movement_records); }
+// The rate the preview plays at unless chosen otherwise: the animation export's.
+EMSCRIPTEN_KEEPALIVE int yux_frames_per_second() {
+    return static_cast<int>(inspect::animation::frames_per_second);
+}
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* yux_frame(int n) {
     if (!in_range(n, datafile::movement_records)) return nullptr;
     preview::draw_frame(whole_file(), static_cast<std::uint32_t>(n), page.frame.data());

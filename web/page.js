@@ -2,25 +2,98 @@
 // the file's report, its exports, the preview its tables drive and plots of the tables.
 "use strict";
 
-const verdicts = ["is not a data file", "is a damaged data file", "is a valid data file"];
+// The seed time of the file the page shows as it opens, so that it plays from the start.
+const openingSeedTime = "1700000000";
+const randomRowLength = 256;  // random values to a row of the random block's picture
+const histogramBins = 64;
+
 const element = (id) => document.getElementById(id);
-const urls = {};  // the object URL each link or picture shows now
-const frameMeasure = "yuxplasm frame";  // a performance measure per frame drawn
 
-// Shows a line in the status; a busy one is followed by another when the work is done.
-function say(text, isError, busy = false) {
-  element("status").textContent = text;
-  element("status").className = isError ? "error" : "";
-  element("status").setAttribute("aria-busy", busy ? "true" : "false");
-}
+// Every call into the program and every read of its memory: what goes out is plain values.
+function bridge(yux) {
+  const text = (pointer) => yux.UTF8ToString(pointer);
+  const copy = (view, pointer, count) => view.slice(pointer, pointer + count);
+  const encoded = (value) => new TextEncoder().encode(value);
+  const putText = (value, room) => {
+    const bytes = encoded(value);
+    yux.HEAPU8.set(bytes, room(bytes.length));  // room first: a grown heap detaches views
+  };
+  const verdictWords = [0, 1, 2].map((v) => ({ line: text(yux._yux_verdict_line(v)),
+    word: text(yux._yux_verdict_word(v)) }));
+  const sizes = {
+    name: text(yux._yux_data_name()),
+    readLimit: yux._yux_read_limit(),
+    frames: yux._yux_frames(),
+    frameWidth: yux._yux_frame_width(),
+    frameHeight: yux._yux_frame_height(),
+    rate: yux._yux_frames_per_second(),
+    gridWidth: yux._yux_grid_width(),
+    gridRows: yux._yux_grid_rows(),
+    entries: yux._yux_palette_entries(),
+    componentTop: yux._yux_component_top(),
+    randomValues: yux._yux_random_values(),
+    randomTop: yux._yux_random_top(),
+  };
+  const exportList = [];
+  for (let k = 0; k < yux._yux_export_count(); ++k) {
+    exportList.push({ k, key: text(yux._yux_export_key(k)), file: text(yux._yux_export_file(k)),
+      holds: text(yux._yux_export_holds(k)), type: text(yux._yux_export_type(k)),
+      picture: k === yux._yux_picture_export() });
+  }
+  const output = () => copy(yux.HEAPU8, yux._yux_output(), yux._yux_output_size());
+  const message = () => text(yux._yux_message());
 
-// Points a link or picture at new bytes, letting the old ones go.
-function offer(id, bytes, type) {
-  if (urls[id]) URL.revokeObjectURL(urls[id]);
-  urls[id] = bytes ? URL.createObjectURL(new Blob([bytes], { type })) : undefined;
-  const attribute = id === "picture" ? "src" : "href";
-  if (urls[id]) element(id).setAttribute(attribute, urls[id]);
-  else element(id).removeAttribute(attribute);
+  return {
+    sizes,
+    exports: exportList,
+    verdict: (v) => verdictWords[v],
+    quoted: (name) => {
+      putText(name, (n) => yux._yux_name(n));
+      return text(yux._yux_quoted());
+    },
+    // A data file from a seed time, taken whole as SOURCE_DATE_EPOCH is: its verdict, report
+    // and bytes, and the seed time that writes it again; or the programs' refusal.
+    generate(seedTime) {
+      putText(seedTime, (n) => yux._yux_seed_time(n));
+      const verdict = yux._yux_generate();
+      if (verdict < 0) return { refusal: message() };
+      return { verdict, report: text(yux._yux_report()), bytes: output(),
+        again: text(yux._yux_again()) };
+    },
+    // The first bytes of a file given to the page: its verdict and report.
+    inspect(file) {
+      yux.HEAPU8.set(file.head, yux._yux_input(file.head.length));
+      putText(file.name, (n) => yux._yux_name(n));
+      const verdict = yux._yux_inspect(file.size, file.lastModified);
+      return { verdict, report: text(yux._yux_report()) };
+    },
+    // What the plots show of the file inspected last, and its wrong values.
+    tables() {
+      const wrong = [];
+      for (let k = 0; k < yux._yux_wrong_count(); ++k) {
+        wrong.push({ section: text(yux._yux_wrong_section(k)), item: yux._yux_wrong_item(k),
+          offset: yux._yux_wrong_offset(k), length: yux._yux_wrong_length(k) });
+      }
+      return {
+        points: copy(yux.HEAP32, yux._yux_points() / 4, 4 * sizes.frames),
+        palette: copy(yux.HEAPU8, yux._yux_palette(), 3 * sizes.entries),
+        random: copy(yux.HEAPU16, yux._yux_random() / 2, sizes.randomValues),
+        wrong,
+      };
+    },
+    // The bytes of the file inspected last and of the generator's file beside it, from first.
+    bytesAround(first, count) {
+      return { found: copy(yux.HEAPU8, yux._yux_shown() + first, count),
+        expected: copy(yux.HEAPU8, yux._yux_expected() + first, count) };
+    },
+    frame(n) {
+      const pixels = yux._yux_frame(n);
+      return copy(yux.HEAPU8, pixels, 4 * sizes.frameWidth * sizes.frameHeight);
+    },
+    frameInfo: (n) => text(yux._yux_frame_info(n)),
+    entryInfo: (e) => text(yux._yux_palette_info(e)),
+    exportBytes: (k) => yux._yux_export(k) ? { bytes: output() } : { refusal: message() },
+  };
 }
 
 // A colour of the page's scheme, as its style sheet sets it.
@@ -37,12 +110,14 @@ function fitted(canvas) {
   const context = canvas.getContext("2d");
   context.setTransform(ratio, 0, 0, ratio, 0, 0);
   context.clearRect(0, 0, width, height);
+  context.font = "12px system-ui, sans-serif";
   return { context, width, height };
 }
 
-// A plot's frame: the area inside its axes, and the mapping of values into it.
+// A plot's frame: the area inside its axes, below the legend's line, and the mapping of
+// values into it.
 function plotArea(width, height, xs, ys) {
-  const left = 46, right = 22, top = 10, bottom = 38;
+  const left = 46, right = 22, top = 26, bottom = 38;
   const area = { left, top, width: Math.max(1, width - left - right),
     height: Math.max(1, height - top - bottom) };
   area.x = (v) => area.left + (v - xs[0]) / (xs[1] - xs[0]) * area.width;
@@ -53,7 +128,6 @@ function plotArea(width, height, xs, ys) {
 
 // Axes with their ticks and names; a grid line at each tick.
 function drawAxes(context, area, xTicks, yTicks, xName, yName) {
-  context.font = "12px system-ui, sans-serif";
   context.lineWidth = 1;
   context.strokeStyle = colour("--grid");
   context.fillStyle = colour("--axis");
@@ -90,6 +164,43 @@ function drawAxes(context, area, xTicks, yTicks, xName, yName) {
   context.restore();
 }
 
+// The legend, on its own line above the plot's area.
+function legend(context, area, items) {
+  context.textAlign = "left";
+  context.textBaseline = "middle";
+  let x = area.left;
+  for (const [name, label] of items) {
+    context.fillStyle = colour(name);
+    context.fillRect(x, 7, 12, 8);
+    context.fillStyle = colour("--text");
+    context.fillText(label, x + 16, 11);
+    x += context.measureText(label).width + 32;
+  }
+}
+
+// A label in the mark's colour beside (x, y), turned towards the plot's middle so that it
+// is never cut at an edge.
+function markLabel(context, area, x, y, label) {
+  context.fillStyle = colour("--mark");
+  const onLeft = x < area.left + area.width / 2;
+  context.textAlign = onLeft ? "left" : "right";
+  context.textBaseline = "middle";
+  const top = area.top + 8, bottom = area.top + area.height - 8;
+  context.fillText(label, x + (onLeft ? 10 : -10), Math.min(bottom, Math.max(top, y)));
+}
+
+// A triangle at the plot's edge, pointing off it: a value beyond the plot's scale.
+function edgeMarker(context, x, y, up) {
+  const d = up ? -1 : 1;
+  context.fillStyle = colour("--mark");
+  context.beginPath();
+  context.moveTo(x, y + 7 * d);
+  context.lineTo(x - 6, y - 3 * d);
+  context.lineTo(x + 6, y - 3 * d);
+  context.closePath();
+  context.fill();
+}
+
 // Ticks from first to last every step, the last one always among them.
 function ticks(first, last, step) {
   const list = [];
@@ -99,558 +210,661 @@ function ticks(first, last, step) {
   return list;
 }
 
-function start(yux) {
-  const text = (pointer) => yux.UTF8ToString(pointer);
-  const output = () => yux.HEAPU8.slice(yux._yux_output(), yux._yux_output() + yux._yux_output_size());
-  const inspect = yux.cwrap("yux_inspect", "number", ["number", "string", "number"]);
-  const generate = yux.cwrap("yux_generate", "number", ["string"]);
-  const frameWidth = yux._yux_frame_width(), frameHeight = yux._yux_frame_height();
-  const frames = yux._yux_frames();
-  const gridWidth = yux._yux_grid_width(), gridRows = yux._yux_grid_rows();
-  const entries = yux._yux_palette_entries(), randomValues = yux._yux_random_values();
+function copyOf(canvas) {
+  const copy = document.createElement("canvas");
+  copy.width = canvas.width;
+  copy.height = canvas.height;
+  copy.getContext("2d").drawImage(canvas, 0, 0);
+  return copy;
+}
 
-  // The exports, from the program's own table: a link for each, in the order it lists them.
-  const exportsShown = [];
-  for (let k = 0; k < yux._yux_export_count(); ++k) {
-    const link = document.createElement("a");
-    link.id = "download-" + text(yux._yux_export_key(k));
-    link.download = text(yux._yux_export_file(k));
-    link.title = text(yux._yux_export_holds(k));
-    link.textContent = link.download;
-    element("exports").append(link);
-    exportsShown.push({ id: link.id, type: text(yux._yux_export_type(k)), k });
-  }
-  const pictureExport = yux._yux_picture_export();
+function start(program) {
+  const sizes = program.sizes;
+  const reducedMotion = matchMedia("(prefers-reduced-motion: reduce)");
 
-  // What the tables of the file shown hold, copied out of the program's memory; null when
-  // no whole file is shown.
-  let tables = null;
-  const view = { frame: 0, entry: 0, playing: false, fps: 70, started: 0, startFrame: 0 };
-  const previewContext = element("preview").getContext("2d");
-  const frameImage = previewContext.createImageData(frameWidth, frameHeight);
-  let pathsLayer = null, paletteLayer = null;  // each plot without its moving parts
+  // Everything the page shows follows from this state; render() draws it.
+  const state = {
+    action: 0,       // raised by each generation and choice of files: older work stops
+    status: { text: "", kind: "", busy: false },
+    files: [],       // the files given last: name, quoted name, first bytes, verdict
+    picked: -1,
+    generated: null, // the file generated last: its bytes and the seed time that writes it again
+    shown: null,     // the file shown: verdict, report, tables, the exports made of it
+    frame: 0,
+    entry: 0,
+    playing: false,
+    rate: sizes.rate,  // records a second, or "every": one each frame the display draws
+    reached: null,     // frames drawn and records passed in the last second of playing
+    reading: false,    // files are being read in
+  };
+  const pending = [];  // drawing left for later tasks, so that none blocks the page for long
 
-  function copyTables() {
-    const points = yux._yux_points() / 4;
-    const random = yux._yux_random() / 2;
-    const palette = yux._yux_palette();
-    const wrong = [];
-    for (let k = 0; k < yux._yux_wrong_count(); ++k) {
-      wrong.push({ section: text(yux._yux_wrong_section(k)), item: yux._yux_wrong_item(k),
-        offset: yux._yux_wrong_offset(k), length: yux._yux_wrong_length(k) });
+  const verdictKind = ["foreign", "damaged", "valid"];
+  const say = (text, kind, busy = false) => { state.status = { text, kind, busy }; };
+
+  // ---- Rendering: every element from the state.
+
+  const drawn = {};  // what each part of the page was last drawn from
+  const urls = new Map();  // object URL of each bytes shown
+
+  const urlOf = (bytes, type) => {
+    if (!urls.has(bytes)) urls.set(bytes, URL.createObjectURL(new Blob([bytes], { type })));
+    return urls.get(bytes);
+  };
+  // Lets the URLs of bytes no longer in the state go.
+  function releaseUrls() {
+    const kept = new Set([state.generated && state.generated.bytes]);
+    if (state.shown) for (const made of Object.values(state.shown.made)) kept.add(made);
+    for (const [bytes, url] of urls) {
+      if (!kept.has(bytes)) {
+        URL.revokeObjectURL(url);
+        urls.delete(bytes);
+      }
     }
-    return {
-      points: yux.HEAP32.slice(points, points + 4 * frames),
-      palette: yux.HEAPU8.slice(palette, palette + 3 * entries),
-      random: yux.HEAPU16.slice(random, random + randomValues),
-      wrong,
-    };
+  }
+  const setLink = (e, name, value) => {
+    if (value === null) e.removeAttribute(name);
+    else if (e.getAttribute(name) !== value) e.setAttribute(name, value);
+  };
+
+  function renderStatus() {
+    const status = element("status");
+    if (status.textContent !== state.status.text) status.textContent = state.status.text;
+    status.className = state.status.kind;
+    status.setAttribute("aria-busy", state.status.busy ? "true" : "false");
   }
 
-  function drawFrame() {
+  function renderFiles() {
+    if (drawn.files === state.files && drawn.picked === state.picked) return;
+    drawn.files = state.files;
+    drawn.picked = state.picked;
+    const list = element("files");
+    list.replaceChildren();
+    state.files.forEach((file, k) => {
+      const item = document.createElement("li");
+      const button = document.createElement("button");
+      button.type = "button";
+      button.className = file.kind;
+      button.textContent = file.quoted + ": " + file.word;
+      button.setAttribute("aria-pressed", k === state.picked ? "true" : "false");
+      button.addEventListener("click", () => pick(k));
+      item.append(button);
+      list.append(item);
+    });
+    element("files-summary").textContent = summary(state.files);
+  }
+
+  // "3 files: 2 valid, 1 damaged", for several files.
+  function summary(files) {
+    if (files.length < 2) return "";
+    const counts = new Map();
+    for (const file of files) counts.set(file.word, (counts.get(file.word) || 0) + 1);
+    return files.length + " files: " +
+      Array.from(counts, ([word, count]) => count + " " + word).join(", ");
+  }
+
+  function renderGenerated() {
+    const generated = state.generated;
+    setLink(element("download-data"), "href",
+      generated ? urlOf(generated.bytes, "application/octet-stream") : null);
+    element("again").hidden = !generated;
+    const again = generated ? generated.again : "";
+    element("again-command").textContent = generated ? "SOURCE_DATE_EPOCH=" + again + " yuxplasm" : "";
+    const link = element("again-link");
+    setLink(link, "href", generated ? "#seed-time=" + encodeURIComponent(again) : null);
+    link.textContent = generated ? link.href : "";
+  }
+
+  function renderReport() {
+    const shown = state.shown;
+    element("report").textContent = shown ? shown.report : "";
+    for (const e of program.exports) {
+      const link = element("download-" + e.key);
+      const made = shown && shown.made[e.key];
+      // A whole file's exports are offered, and made when their link is used.
+      setLink(link, "href", made ? urlOf(made, e.type) : shown && shown.tables ? "#" : null);
+      if (e.picture) setLink(element("picture"), "src", made ? urlOf(made, e.type) : null);
+    }
+  }
+
+  function renderDamage() {
+    if (drawn.damage === state.shown) return;
+    drawn.damage = state.shown;
+    const damage = element("damage");
+    damage.replaceChildren();
+    const tables = state.shown && state.shown.tables;
+    if (!tables || tables.wrong.length === 0) return;
+    const heading = document.createElement("h3");
+    heading.textContent = "Damaged bytes";
+    damage.append(heading);
+    for (const wrong of tables.wrong) damage.append(wrongSection(wrong));
+  }
+
+  // A wrong section of a damaged file: the bytes around its first wrong value, as the file
+  // has them and as the generator writes them, three rows of eight, the value's in the middle.
+  function wrongSection(wrong) {
+    const fileSize = sizes.readLimit - 1;
+    const part = document.createElement("div");
+    part.className = "wrong-section";
+    part.dataset.section = wrong.section;
+    const title = document.createElement("p");
+    part.append(title);
+    if (wrong.offset >= fileSize) {
+      title.textContent = wrong.section + " section: no seed gives most of its values, " +
+        "so no value of it can be named as the wrong one";
+      return part;
+    }
+    part.dataset.offset = String(wrong.offset);
+    title.textContent = wrong.section + " section: first wrong value at byte " + wrong.offset +
+      " (0x" + wrong.offset.toString(16).toUpperCase() + "), " +
+      { movement: "record ", palette: "entry ", random: "value " }[wrong.section] + wrong.item;
+    const first = Math.max(0, Math.min(fileSize - 24, (wrong.offset & ~7) - 8));
+    const { found, expected } = program.bytesAround(first, 24);
+    const pre = document.createElement("pre");
+    pre.className = "hex";
+    const row = (label, bytes, kind, line) => {
+      pre.append(label);
+      for (let at = line; at < line + 8; ++at) {
+        const span = document.createElement("span");
+        span.textContent = bytes[at - first].toString(16).toUpperCase().padStart(2, "0");
+        if (found[at - first] !== expected[at - first]) span.className = kind;
+        if (at >= wrong.offset && at < wrong.offset + wrong.length) {
+          span.classList.add("first");
+          span.dataset.offset = String(at);
+        }
+        pre.append(" ", span);
+      }
+      pre.append("\n");
+    };
+    for (let line = first; line < first + 24; line += 8) {
+      row(line.toString(16).toUpperCase().padStart(6, "0") + " found   ", found, "wrong", line);
+      row("       expected", expected, "right", line);
+    }
+    part.append(pre);
+    return part;
+  }
+
+  function renderControls() {
+    const tables = state.shown && state.shown.tables;
+    for (const id of ["play", "frame", "speed", "palette-entry"]) element(id).disabled = !tables;
+    const play = element("play");
+    play.setAttribute("aria-pressed", state.playing ? "true" : "false");
+    play.textContent = state.playing ? "Pause" : "Play";
+    element("speed").value = String(state.rate);
+    element("frame").value = String(state.frame);
+    element("palette-entry").value = String(state.entry);
+    element("frame-info").textContent = tables ? program.frameInfo(state.frame) : "";
+    element("palette-info").textContent = tables ? program.entryInfo(state.entry) : "";
+    element("rate-reached").textContent = rateWords();
+  }
+
+  // What playing reaches: frames drawn a second, and records passed over between them.
+  function rateWords() {
+    const reached = state.reached;
+    if (!state.playing || !reached) return "";
+    const skipped = reached.records - reached.drawn;
+    return "drawing " + reached.drawn + " frames a second" + (skipped > 0
+      ? ", " + reached.records + " records a second: " + skipped + " skipped" : ", every record");
+  }
+
+  const previewContext = element("preview").getContext("2d");
+  const frameImage = previewContext.createImageData(sizes.frameWidth, sizes.frameHeight);
+  function renderPreview() {
+    const tables = state.shown && state.shown.tables;
+    const key = tables ? state.frame : -1;
+    if (drawn.preview === state.shown && drawn.frame === key) return;
+    drawn.preview = state.shown;
+    drawn.frame = key;
     if (!tables) {
-      previewContext.clearRect(0, 0, frameWidth, frameHeight);
-      element("frame-info").textContent = "";
+      previewContext.clearRect(0, 0, sizes.frameWidth, sizes.frameHeight);
       return;
     }
-    const started = performance.now();
-    const pixels = yux._yux_frame(view.frame);
-    frameImage.data.set(yux.HEAPU8.subarray(pixels, pixels + 4 * frameWidth * frameHeight));
+    frameImage.data.set(program.frame(state.frame));
     previewContext.putImageData(frameImage, 0, 0);
-    performance.measure(frameMeasure, { start: started });
-    if (performance.getEntriesByName(frameMeasure).length > 2000) {
-      performance.clearMeasures(frameMeasure);
-    }
-    element("frame").value = String(view.frame);
-    element("frame-info").textContent = text(yux._yux_frame_info(view.frame));
-    drawPathsPoints();
   }
 
-  // The paths plot: both points' paths over the grid, drawn once per file and size.
-  function drawPaths() {
-    const canvas = element("paths");
-    const { context, width, height } = fitted(canvas);
-    const columns = tables ? farthestColumn() : gridWidth;
-    const area = plotArea(width, height, [0, columns], [0, gridRows]);
-    drawAxes(context, area, ticks(0, columns, columns > 160 ? 80 : 20),
-      ticks(0, gridRows, 20), "column, in cells", "row, in cells");
-    if (tables) {
-      context.save();
-      context.beginPath();
-      context.rect(area.left, area.top, area.width, area.height);
-      context.clip();
-      context.lineWidth = 1;
-      for (const [which, name] of [[0, "--lead"], [2, "--second"]]) {
-        context.strokeStyle = colour(name);
-        context.globalAlpha = 0.55;
-        context.beginPath();
-        for (let k = 0; k < frames; ++k) {
-          const x = area.x(tables.points[4 * k + which + 1] + 0.5);
-          const y = area.y(tables.points[4 * k + which] + 0.5);
-          if (k === 0) context.moveTo(x, y);
-          else context.lineTo(x, y);
-        }
-        context.stroke();
+  // The plots: each drawn once per file, size and scheme as a layer, in a task of its own,
+  // the moving parts (the current frame's points, the palette's cursor) over it.
+  const layers = {};
+  const layerKey = (id) => {
+    const box = element(id).getBoundingClientRect();
+    return [box.width, box.height, colour("--text")].join();
+  };
+  const plots = { paths: drawPaths, "palette-plot": drawPalette, random: drawRandom };
+
+  function renderPlots() {
+    for (const id of Object.keys(plots)) {
+      const layer = layers[id];
+      if (layer && layer.shown === state.shown && layer.key === layerKey(id)) {
+        overLayer(id);
+      } else if (!pending.includes(id)) {
+        pending.push(id);
       }
-      context.globalAlpha = 1;
-      for (const wrong of tables.wrong.filter((w) => w.section === "movement")) {
-        markPoint(context, area, wrong.item, "record " + wrong.item);
+    }
+    if (pending.length > 0 && !pending.scheduled) {
+      pending.scheduled = setTimeout(drawPending, 0);
+    }
+  }
+
+  // Draws one plot's layer; once none is left, makes the picture and says the work is done.
+  function drawPending() {
+    pending.scheduled = 0;
+    const id = pending.shift();
+    if (id) {
+      const area = plots[id](state.shown && state.shown.tables);
+      layers[id] = { shown: state.shown, key: layerKey(id), canvas: copyOf(element(id)), area };
+    } else {
+      if (pictureInView && state.shown && state.shown.tables && !state.shown.made[picture.key]) {
+        makeExport(picture);
       }
-      context.restore();
+      if (!state.reading) state.status.busy = false;
     }
-    pathsLayer = { canvas: copyOf(canvas), area };
-    drawPathsPoints();
+    render();
+    if (id && !pending.scheduled) pending.scheduled = setTimeout(drawPending, 0);
   }
 
-  // The grid's columns the plot shows: up to the farthest any point reaches, in steps of 40.
-  function farthestColumn() {
-    let farthest = 0;
-    for (let k = 0; k < frames; ++k) {
-      farthest = Math.max(farthest, tables.points[4 * k + 1], tables.points[4 * k + 3]);
-    }
-    return Math.min(gridWidth, Math.ceil((farthest + 1) / 40) * 40);
-  }
+  // The picture export is made for the page once its place comes into view, and again for
+  // each file shown while it is in view.
+  const picture = program.exports.find((e) => e.picture);
+  let pictureInView = false;
+  new IntersectionObserver((seen) => {
+    pictureInView = seen.some((e) => e.isIntersecting);
+    if (pictureInView && !pending.scheduled) pending.scheduled = setTimeout(drawPending, 0);
+  }).observe(element("exports"));
 
-  function markPoint(context, area, k, label) {
-    context.strokeStyle = colour("--mark");
-    context.fillStyle = colour("--mark");
-    context.lineWidth = 2;
-    for (const which of [0, 2]) {
-      const x = area.x(tables.points[4 * k + which + 1] + 0.5);
-      const y = area.y(tables.points[4 * k + which] + 0.5);
-      context.beginPath();
-      context.arc(x, y, 9, 0, 2 * Math.PI);
-      context.stroke();
-      context.textAlign = "left";
-      context.textBaseline = "bottom";
-      context.fillText(label, x + 10, y - 6);
-    }
-  }
-
-  // Puts a plot drawn once back on its canvas, ready for what moves over it in CSS pixels;
-  // null when no file is shown to mark on it.
-  function overLayer(id, layer) {
+  // Puts a plot's layer back on its canvas, then what moves over it.
+  function overLayer(id) {
+    const layer = layers[id];
     const canvas = element(id);
     const context = canvas.getContext("2d");
     context.setTransform(1, 0, 0, 1, 0, 0);
     context.clearRect(0, 0, canvas.width, canvas.height);
     context.drawImage(layer.canvas, 0, 0);
-    if (!tables) return null;
+    const tables = state.shown && state.shown.tables;
+    if (!tables || !layer.area) return;
     const ratio = canvas.width / canvas.getBoundingClientRect().width || 1;
     context.setTransform(ratio, 0, 0, ratio, 0, 0);
-    return context;
+    if (id === "paths") drawPoints(context, layer.area, tables);
+    if (id === "palette-plot") drawCursor(context, layer.area);
   }
 
-  // The current frame's two points, over the plot drawn once.
-  function drawPathsPoints() {
-    const context = pathsLayer && overLayer("paths", pathsLayer);
-    if (!context) return;
-    const area = pathsLayer.area;
-    const k = view.frame;
+  // Where the plot shows point `which` (0: lead, 2: second) of record k: on the grid, or at
+  // its top or bottom edge when the point lies off it.
+  function pointAt(area, tables, k, which) {
+    const row = tables.points[4 * k + which], column = tables.points[4 * k + which + 1];
+    const off = row < 0 ? -1 : row >= sizes.gridRows ? 1 : 0;
+    const y = off < 0 ? area.top : off > 0 ? area.top + area.height : area.y(row + 0.5);
+    return { x: area.x(column + 0.5), y, row, off };
+  }
+
+  function drawPaths(tables) {
+    const { context, width, height } = fitted(element("paths"));
+    const area = plotArea(width, height, [0, sizes.gridWidth], [0, sizes.gridRows]);
+    drawAxes(context, area, ticks(0, sizes.gridWidth, width < 500 ? 80 : 40),
+      ticks(0, sizes.gridRows, 20), "column, in cells", "row, in cells");
+    legend(context, area, [["--lead", "leading point"], ["--second", "second point"]]);
+    if (!tables) return area;
+    context.lineWidth = 1;
     for (const [which, name] of [[0, "--lead"], [2, "--second"]]) {
+      context.strokeStyle = colour(name);
+      context.globalAlpha = 0.55;
+      context.beginPath();
+      for (let k = 0; k < sizes.frames; ++k) {
+        const p = pointAt(area, tables, k, which);
+        if (k === 0) context.moveTo(p.x, p.y);
+        else context.lineTo(p.x, p.y);
+      }
+      context.stroke();
+    }
+    context.globalAlpha = 1;
+    // Points off the grid: a marker at the edge, with the row they lie on.
+    let labelled = 0;
+    for (let k = 0; k < sizes.frames; ++k) {
+      for (const which of [0, 2]) {
+        const p = pointAt(area, tables, k, which);
+        if (p.off === 0) continue;
+        edgeMarker(context, p.x, p.y, p.off < 0);
+        if (labelled++ < 4) markLabel(context, area, p.x, p.y, "record " + k + ": row " + p.row);
+      }
+    }
+    for (const wrong of tables.wrong.filter((w) => w.section === "movement")) {
+      context.strokeStyle = colour("--mark");
+      context.lineWidth = 2;
+      for (const which of [0, 2]) {
+        const p = pointAt(area, tables, wrong.item, which);
+        context.beginPath();
+        context.arc(p.x, p.y, 9, 0, 2 * Math.PI);
+        context.stroke();
+        markLabel(context, area, p.x, p.y - 14, "record " + wrong.item);
+      }
+    }
+    return area;
+  }
+
+  // The current frame's two points.
+  function drawPoints(context, area, tables) {
+    for (const [which, name] of [[0, "--lead"], [2, "--second"]]) {
+      const p = pointAt(area, tables, state.frame, which);
       context.fillStyle = colour(name);
       context.strokeStyle = colour("--background");
       context.lineWidth = 2;
       context.beginPath();
-      context.arc(area.x(tables.points[4 * k + which + 1] + 0.5),
-        area.y(tables.points[4 * k + which] + 0.5), 6, 0, 2 * Math.PI);
+      context.arc(p.x, p.y, 6, 0, 2 * Math.PI);
       context.fill();
       context.stroke();
     }
-    legend(context, area, [["--lead", "leading point"], ["--second", "second point"]]);
   }
 
-  function legend(context, area, items) {
-    context.font = "12px system-ui, sans-serif";
-    context.textAlign = "left";
-    context.textBaseline = "middle";
-    let x = area.left + 6;
-    const y = area.top + 12;
-    for (const [name, label] of items) {
-      const width = context.measureText(label).width + 24;
-      context.fillStyle = colour("--background");
-      context.globalAlpha = 0.8;
-      context.fillRect(x - 3, y - 9, width, 18);
-      context.globalAlpha = 1;
-      context.fillStyle = colour(name);
-      context.fillRect(x, y - 4, 12, 8);
-      context.fillStyle = colour("--text");
-      context.fillText(label, x + 16, y);
-      x += width + 6;
-    }
-  }
-
-  function copyOf(canvas) {
-    const copy = document.createElement("canvas");
-    copy.width = canvas.width;
-    copy.height = canvas.height;
-    copy.getContext("2d").drawImage(canvas, 0, 0);
-    return copy;
-  }
-
-  // The palette plot: red, green and blue over the entries, drawn once per file and size.
-  function drawPalette() {
-    const canvas = element("palette-plot");
-    const { context, width, height } = fitted(canvas);
-    const area = plotArea(width, height, [0, entries - 1], [63, 0]);
-    drawAxes(context, area, ticks(0, entries - 1, width < 500 ? 256 : 128), [0, 16, 32, 48, 63],
-      "entry", "value, 0 to 63");
-    if (tables) {
-      context.lineWidth = 1.5;
-      for (const [c, name] of [[0, "--red"], [1, "--green"], [2, "--blue"]]) {
-        context.strokeStyle = colour(name);
-        context.beginPath();
-        for (let e = 0; e < entries; ++e) {
-          const y = area.y(Math.min(tables.palette[3 * e + c], 63));
-          if (e === 0) context.moveTo(area.x(e), y);
-          else context.lineTo(area.x(e), y);
-        }
-        context.stroke();
+  function drawPalette(tables) {
+    const { context, width, height } = fitted(element("palette-plot"));
+    const top = sizes.componentTop;
+    const area = plotArea(width, height, [0, sizes.entries - 1], [top, 0]);
+    drawAxes(context, area, ticks(0, sizes.entries - 1, width < 500 ? 256 : 128),
+      ticks(0, top, 16), "entry", "value, 0 to " + top);
+    legend(context, area, [["--red", "red"], ["--green", "green"], ["--blue", "blue"]]);
+    if (!tables) return area;
+    context.lineWidth = 1.5;
+    const above = [];  // values past the scale's top: marked at the top edge
+    for (const [c, name] of [[0, "--red"], [1, "--green"], [2, "--blue"]]) {
+      context.strokeStyle = colour(name);
+      context.beginPath();
+      for (let e = 0; e < sizes.entries; ++e) {
+        const value = tables.palette[3 * e + c];
+        if (value > top) above.push([e, value]);
+        const y = area.y(Math.min(value, top));
+        if (e === 0) context.moveTo(area.x(e), y);
+        else context.lineTo(area.x(e), y);
       }
-      for (const wrong of tables.wrong.filter((w) => w.section === "palette")) {
-        context.strokeStyle = colour("--mark");
-        context.fillStyle = colour("--mark");
-        context.lineWidth = 2;
-        context.setLineDash([4, 3]);
-        context.beginPath();
-        context.moveTo(area.x(wrong.item), area.top);
-        context.lineTo(area.x(wrong.item), area.top + area.height);
-        context.stroke();
-        context.setLineDash([]);
-        context.textAlign = wrong.item < entries / 2 ? "left" : "right";
-        context.textBaseline = "top";
-        context.fillText("entry " + wrong.item,
-          area.x(wrong.item) + (wrong.item < entries / 2 ? 5 : -5), area.top + area.height - 20);
-      }
+      context.stroke();
     }
-    paletteLayer = { canvas: copyOf(canvas), area };
-    drawPaletteCursor();
+    above.forEach(([e, value], k) => {
+      edgeMarker(context, area.x(e), area.top, true);
+      if (k < 4) markLabel(context, area, area.x(e), area.top + 10 + 14 * k, "entry " + e + ": " + value);
+    });
+    for (const wrong of tables.wrong.filter((w) => w.section === "palette")) {
+      const x = area.x(wrong.item);
+      context.strokeStyle = colour("--mark");
+      context.lineWidth = 2;
+      context.setLineDash([4, 3]);
+      context.beginPath();
+      context.moveTo(x, area.top);
+      context.lineTo(x, area.top + area.height);
+      context.stroke();
+      context.setLineDash([]);
+      markLabel(context, area, x, area.top + area.height - 12, "entry " + wrong.item);
+    }
+    return area;
   }
 
-  function drawPaletteCursor() {
-    const context = paletteLayer && overLayer("palette-plot", paletteLayer);
-    if (!context) return;
-    const area = paletteLayer.area;
-    const x = Math.round(area.x(view.entry)) + 0.5;
+  function drawCursor(context, area) {
+    const x = Math.round(area.x(state.entry)) + 0.5;
     context.strokeStyle = colour("--text");
     context.lineWidth = 1;
     context.beginPath();
     context.moveTo(x, area.top);
     context.lineTo(x, area.top + area.height);
     context.stroke();
-    legend(context, area, [["--red", "red"], ["--green", "green"], ["--blue", "blue"]]);
   }
 
-  function showEntry(entry) {
-    view.entry = Math.max(0, Math.min(entries - 1, entry));
-    element("palette-entry").value = String(view.entry);
-    element("palette-info").textContent = tables ? text(yux._yux_palette_info(view.entry)) : "";
-    drawPaletteCursor();
-  }
-
-  // The random block as a picture, 256 values to a row, and its histogram.
-  function drawRandom() {
+  // The random block as a picture, a row of values to a line, and its histogram.
+  function drawRandom(tables) {
     const canvas = element("random");
     const context = canvas.getContext("2d");
     const picture = context.createImageData(canvas.width, canvas.height);
-    if (tables) {
-      for (let k = 0; k < randomValues; ++k) {
-        const value = tables.random[k];
-        const grey = Math.min(255, value >> 7);
-        const above = value > 32767;
-        picture.data.set([above ? 255 : grey, above ? 0 : grey, above ? 0 : grey, 255], 4 * k);
-      }
+    const shift = Math.log2((sizes.randomTop + 1) / 256);  // a value's grey: its top 8 bits
+    for (let k = 0; tables && k < sizes.randomValues; ++k) {
+      const value = tables.random[k];
+      const grey = value >> shift;
+      const above = value > sizes.randomTop;
+      picture.data.set([above ? 255 : grey, above ? 0 : grey, above ? 0 : grey, 255], 4 * k);
     }
     context.putImageData(picture, 0, 0);
-    if (tables) {
-      for (const wrong of tables.wrong.filter((w) => w.section === "random" && w.length > 0)) {
-        context.strokeStyle = colour("--mark");
-        context.lineWidth = 1;
-        // A box around the value, kept whole inside the picture at its edges.
-        const inside = (at, size) => Math.min(Math.max(at, 4), size - 5) - 3.5;
-        context.strokeRect(inside(wrong.item % canvas.width, canvas.width),
-          inside(Math.floor(wrong.item / canvas.width), canvas.height), 8, 8);
-      }
+    for (const wrong of tables ? tables.wrong : []) {
+      if (wrong.section !== "random" || wrong.length === 0) continue;
+      context.strokeStyle = colour("--mark");
+      context.lineWidth = 1;
+      // A box around the value, kept whole inside the picture at its edges.
+      const inside = (at, size) => Math.min(Math.max(at, 4), size - 5) - 3.5;
+      context.strokeRect(inside(wrong.item % canvas.width, canvas.width),
+        inside(Math.floor(wrong.item / canvas.width), canvas.height), 8, 8);
     }
 
-    const histogram = element("histogram");
-    const fit = fitted(histogram);
-    const bins = new Array(64).fill(0);
+    const fit = fitted(element("histogram"));
+    const binWidth = (sizes.randomTop + 1) / histogramBins;
+    const bins = new Array(histogramBins).fill(0);
     let most = 1024;
     if (tables) {
-      for (const value of tables.random) bins[Math.min(63, value >> 9)] += 1;
+      for (const value of tables.random) bins[Math.min(histogramBins - 1, Math.floor(value / binWidth))] += 1;
       most = Math.max(most, ...bins);
     }
     const top = Math.ceil(most / 256) * 256;
-    const area = plotArea(fit.width, fit.height, [0, 32768], [top, 0]);
-    drawAxes(fit.context, area, ticks(0, 32768, fit.width < 400 ? 16384 : 8192),
+    const area = plotArea(fit.width, fit.height, [0, sizes.randomTop + 1], [top, 0]);
+    drawAxes(fit.context, area, ticks(0, sizes.randomTop + 1, fit.width < 400 ? 16384 : 8192),
       ticks(0, top, top > 1024 ? 512 : 256), "value", "values in bin");
     fit.context.fillStyle = colour("--accent");
-    for (let b = 0; tables && b < 64; ++b) {
-      const x0 = area.x(b * 512), x1 = area.x((b + 1) * 512);
+    for (let b = 0; tables && b < histogramBins; ++b) {
+      const x0 = area.x(b * binWidth), x1 = area.x((b + 1) * binWidth);
       fit.context.fillRect(x0 + 0.5, area.y(bins[b]), Math.max(1, x1 - x0 - 1),
         area.y(0) - area.y(bins[b]));
     }
+    return null;
   }
 
-  function drawPlots() {
-    drawPaths();
-    drawPalette();
-    drawRandom();
+  function render() {
+    renderStatus();
+    renderFiles();
+    renderGenerated();
+    renderReport();
+    renderDamage();
+    renderControls();
+    renderPreview();
+    renderPlots();
   }
 
-  // The #damage view: for each wrong section, the bytes around its first wrong value, as
-  // the file has them and as the generator writes them.
-  function showDamage() {
-    const damage = element("damage");
-    damage.replaceChildren();
-    if (!tables || tables.wrong.length === 0) return;
-    const shown = yux._yux_shown(), expected = yux._yux_expected();
-    const fileSize = yux._yux_read_limit() - 1;
-    const heading = document.createElement("h3");
-    heading.textContent = "Damaged bytes";
-    damage.append(heading);
-    for (const wrong of tables.wrong) {
-      const part = document.createElement("div");
-      part.className = "wrong-section";
-      part.dataset.section = wrong.section;
-      const title = document.createElement("p");
-      if (wrong.offset >= fileSize) {
-        title.textContent = wrong.section + " section: no seed gives most of its values, " +
-          "so no value of it can be named as the wrong one";
-        part.append(title);
-        damage.append(part);
-        continue;
-      }
-      part.dataset.offset = String(wrong.offset);
-      title.textContent = wrong.section + " section: first wrong value at byte " + wrong.offset +
-        " (0x" + wrong.offset.toString(16).toUpperCase() + "), " +
-        { movement: "record ", palette: "entry ", random: "value " }[wrong.section] + wrong.item;
-      part.append(title);
-      // Three rows of eight bytes, the wrong value's in the middle one: each row as the file
-      // has it, then as the generator writes it.
-      const first = Math.max(0, Math.min(fileSize - 24, (wrong.offset & ~7) - 8));
-      const pre = document.createElement("pre");
-      pre.className = "hex";
-      const bytes = (label, pointer, kind, line) => {
-        pre.append(label);
-        for (let at = line; at < Math.min(fileSize, line + 8); ++at) {
-          const span = document.createElement("span");
-          span.textContent = yux.HEAPU8[pointer + at].toString(16).toUpperCase().padStart(2, "0");
-          if (yux.HEAPU8[shown + at] !== yux.HEAPU8[expected + at]) span.className = kind;
-          if (at >= wrong.offset && at < wrong.offset + wrong.length) {
-            span.classList.add("first");
-            span.dataset.offset = String(at);
-          }
-          pre.append(" ", span);
-        }
-        pre.append("\n");
-      };
-            for (let line = first; line < first + 24; line += 8) {
-        bytes(line.toString(16).toUpperCase().padStart(6, "0") + " found   ", shown, "wrong", line);
-        bytes("       expected", expected, "right", line);
-      }
-      part.append(pre);
-      damage.append(part);
-    }
+  // ---- Actions: each changes the state and renders it.
+
+  // A new file shown (or none), from the program's verdict and report on the file it holds.
+  function show(result) {
+    const tables = result && result.verdict > 0 ? program.tables() : null;
+    state.shown = result ? { verdict: result.verdict, report: result.report, tables, made: {} }
+      : null;
+    const wrongRecord = tables && tables.wrong.find((w) => w.section === "movement");
+    const wrongEntry = tables && tables.wrong.find((w) => w.section === "palette");
+    state.frame = wrongRecord ? wrongRecord.item : 0;
+    state.entry = wrongEntry ? wrongEntry.item : 0;
+    state.reached = null;
+    setPlaying(result !== null && result.verdict === 2 && !reducedMotion.matches);
+    releaseUrls();
   }
 
   function setPlaying(playing) {
-    view.playing = playing && tables !== null;
-    element("play").setAttribute("aria-pressed", view.playing ? "true" : "false");
-    element("play").textContent = view.playing ? "Pause" : "Play";
-    view.started = performance.now();
-    view.startFrame = view.frame;
-    if (view.playing) requestAnimationFrame(tick);
-  }
-
-  function tick(now) {
-    if (!view.playing) return;
-    const due = view.startFrame + Math.floor((now - view.started) * view.fps / 1000);
-    if (due !== view.frame && due > view.frame - 1) {
-      view.frame = ((due % frames) + frames) % frames;
-      drawFrame();
+    state.playing = playing && state.shown !== null && state.shown.tables !== null;
+    state.reached = null;
+    if (state.playing) {
+      const token = ++playback.token;
+      playback.started = null;
+      requestAnimationFrame((now) => tick(now, token));
     }
-    requestAnimationFrame(tick);
   }
 
-  function step(by) {
-    setPlaying(false);
-    view.frame = (view.frame + by + frames) % frames;
-    drawFrame();
-  }
-
-  // Shows the file now held by the program: its report, exports, damage, preview and plots.
-  // The file shown is numbered; exports still being made for an earlier one are dropped.
-  let shownNumber = 0;
-
-  // Makes the exports of the file shown one at a time, each in a task of its own, so that
-  // the page shows the file and answers while the longer ones are made; then says done.
-  function makeExports(verdict, said, isError) {
-    const number = ++shownNumber;
-    const waiting = verdict > 0 ? exportsShown.slice() : [];
-    const next = () => {
-      if (number !== shownNumber) return;
-      const e = waiting.shift();
-      if (!e) {
-        say(said, isError);
-        return;
+  // Playback, paced by the display's frames and by the time between them.
+  const playback = { token: 0, started: 0, startFrame: 0, last: 0, second: 0, drawn: 0, records: 0 };
+  function tick(now, token) {
+    if (!state.playing || token !== playback.token) return;
+    if (playback.started === null) {
+      Object.assign(playback, { started: now, startFrame: state.frame, second: now, drawn: 0,
+        records: 0, last: state.frame });
+    } else {
+      const due = state.rate === "every" ? state.frame + 1
+        : playback.startFrame + Math.floor((now - playback.started) * state.rate / 1000);
+      const next = due % sizes.frames;
+      if (next !== state.frame) {
+        playback.drawn += 1;
+        playback.records += (next - state.frame + sizes.frames) % sizes.frames;
+        state.frame = next;
       }
-      const bytes = yux._yux_export(e.k) ? output() : null;
-      offer(e.id, bytes, e.type);
-      if (e.k === pictureExport) offer("picture", bytes, e.type);
-      setTimeout(next, 0);
-    };
-    if (waiting.length > 0) say(said + " Making its exports…", isError, true);
-    setTimeout(next, 0);
+      if (now - playback.second >= 1000) {
+        const scale = 1000 / (now - playback.second);
+        state.reached = { drawn: Math.round(playback.drawn * scale),
+          records: Math.round(playback.records * scale) };
+        Object.assign(playback, { second: now, drawn: 0, records: 0 });
+      }
+    }
+    render();
+    requestAnimationFrame((later) => tick(later, token));
   }
 
-  // Shows the file the program holds now, and says said once its exports are made.
-  function show(verdict, said) {
-    element("report").textContent = text(yux._yux_report());
-    tables = verdict > 0 ? copyTables() : null;
-    for (const e of exportsShown) offer(e.id, null);
-    offer("picture", null);
-    makeExports(verdict, said, verdict === 0);
-    for (const id of ["play", "frame", "speed", "palette-entry"]) element(id).disabled = !tables;
-    const wrongFrame = tables && tables.wrong.find((w) => w.section === "movement");
-    const wrongEntry = tables && tables.wrong.find((w) => w.section === "palette");
-    view.frame = wrongFrame ? wrongFrame.item : 0;
-    view.entry = wrongEntry ? wrongEntry.item : view.entry;
+  function stepFrame(by) {
     setPlaying(false);
-    showDamage();
-    drawPlots();
-    drawFrame();
-    showEntry(view.entry);
+    state.frame = (state.frame + by + sizes.frames) % sizes.frames;
+    render();
   }
 
-  // Lets everything of the file shown go: nothing of it stays beside an error.
-  function clearShown() {
-    element("report").textContent = "";
-    tables = null;
-    ++shownNumber;
-    for (const e of exportsShown) offer(e.id, null);
-    offer("picture", null);
-    offer("download-data", null);
-    for (const id of ["play", "frame", "speed", "palette-entry"]) element(id).disabled = true;
-    setPlaying(false);
-    showDamage();
-    drawPlots();
-    drawFrame();
-    showEntry(0);
+  // The file the seed time writes, or the programs' refusal of the seed time.
+  function generateFile(seedTime, opening = false) {
+    state.action += 1;
+    state.files = [];
+    state.picked = -1;
+    state.reading = false;
+    const started = performance.now();
+    const made = program.generate(seedTime);
+    const took = performance.now() - started;
+    if (made.refusal !== undefined) {
+      state.generated = null;
+      show(null);
+      say(made.refusal, "error");
+    } else {
+      state.generated = { bytes: made.bytes, again: made.again };
+      show(made);
+      const word = sizes.name + " " + program.verdict(made.verdict).line;
+      say(word + (opening ? ", generated for seed time " + made.again + " as the page opened, " +
+        "and playing. Generate another, or choose files to inspect."
+        : ". Generated in " + took.toFixed(0) + " ms."), verdictKind[made.verdict], true);
+    }
+    render();
   }
 
-  // The files last given, each with its first bytes, verdict and status line.
-  let given = [];
-  // Counts the generations and file choices: a read still going when a later one comes
-  // stops, so that the last action is what the page shows.
-  let actions = 0;
-
-  function listFiles(shownIndex) {
-    const list = element("files");
-    list.replaceChildren();
-    given.forEach((file, k) => {
-      const item = document.createElement("li");
-      const button = document.createElement("button");
-      button.type = "button";
-      button.textContent = file.name + ": " + file.said;
-      button.setAttribute("aria-pressed", k === shownIndex ? "true" : "false");
-      button.addEventListener("click", () => pick(k));
-      item.append(button);
-      list.append(item);
-    });
-  }
-
+  // A file given to the page, inspected: its verdict as the list shows it.
   function inspectGiven(file) {
-    // Room first: a heap that grows on the call leaves an earlier view of it detached.
-    const room = yux._yux_input(file.head.length);
-    yux.HEAPU8.set(file.head, room);
-    return inspect(file.size, file.name, file.lastModified);
+    const result = program.inspect(file);
+    Object.assign(file, { kind: verdictKind[result.verdict],
+      word: program.verdict(result.verdict).word });
+    return result;
   }
 
   function pick(k) {
-    const file = given[k];
-    element("again").hidden = true;
-    offer("download-data", null);
+    const file = state.files[k];
+    state.picked = k;
+    state.generated = null;
     if (file.error) {
-      clearShown();
-      say(file.said, true);
+      show(null);
+      say(file.quoted + " cannot be read: " + file.error, "error");
     } else {
-      const verdict = inspectGiven(file);
-      show(verdict, file.name + " " + verdicts[verdict] + ".");
+      const result = inspectGiven(file);
+      show(result);
+      say(file.quoted + " " + program.verdict(result.verdict).line + ".", file.kind, true);
     }
-    listFiles(k);
+    render();
   }
 
+  // Reads the files given, each in a task of its own, and shows the first; a later action
+  // stops it.
   async function inspectFiles(fileList) {
     const files = Array.from(fileList);
     if (files.length === 0) return;
-    const action = ++actions;
-    // Each file read replaces the program's file: nothing of the file shown may go on
-    // reading it, neither the preview nor its exports still being made.
-    clearShown();
-    say("Reading " + (files.length === 1 ? files[0].name : files.length + " files") + "…",
-      false, true);
-    given = [];
+    const action = ++state.action;
+    state.generated = null;
+    state.files = [];
+    state.picked = -1;
+    state.reading = true;
+    show(null);
+    const what = files.length === 1 ? program.quoted(files[0].name) : files.length + " files";
+    say("Reading " + what + "…", "", true);
+    render();
+    const read = [];
     for (const file of files) {
-      const entry = { name: file.name, size: file.size, lastModified: file.lastModified };
+      const entry = { name: file.name, quoted: program.quoted(file.name), size: file.size,
+        lastModified: file.lastModified };
       try {
         // Only as much as tells a data file: a huge file is never read whole.
-        entry.head = new Uint8Array(await file.slice(0, yux._yux_read_limit()).arrayBuffer());
-        if (action !== actions) return;
-        entry.said = verdicts[inspectGiven(entry)];
+        entry.head = new Uint8Array(await file.slice(0, sizes.readLimit).arrayBuffer());
+        if (action !== state.action) return;
+        inspectGiven(entry);
       } catch (error) {
-        if (action !== actions) return;
-        entry.error = true;
-        entry.said = file.name + " cannot be read: " + error.message;
+        if (action !== state.action) return;
+        Object.assign(entry, { error: error.message, kind: "error", word: "cannot be read" });
       }
-      given.push(entry);
+      read.push(entry);
     }
+    state.files = read;
+    state.reading = false;
     pick(0);
   }
 
-  function generateFile() {
-    ++actions;
-    const seedTime = element("seed-time").value;
-    const started = performance.now();
-    const verdict = generate(seedTime);
-    const took = performance.now() - started;
-    given = [];
-    listFiles(-1);
-    if (verdict < 0) {
-      clearShown();
-      element("again").hidden = true;
-      say(text(yux._yux_message()), true);
-      return;
+  // Makes an export of the file shown, once, when it is asked for.
+  function makeExport(e) {
+    const made = program.exportBytes(e.k);
+    if (made.refusal !== undefined) {
+      say(made.refusal, "error");
+      return false;
     }
-    offer("download-data", output(), "application/octet-stream");
-    show(verdict, "YUXSPLASM.DAT " + verdicts[verdict] + ". Generated in " + took.toFixed(0) +
-      " ms.");
-    const again = text(yux._yux_again());
-    element("again-command").textContent = "SOURCE_DATE_EPOCH=" + again + " yuxplasm";
-    const link = element("again-link");
-    link.href = "#seed-time=" + encodeURIComponent(again);
-    link.textContent = link.href;
-    element("again").hidden = false;
+    state.shown.made[e.key] = made.bytes;
+    return true;
   }
 
-  // index.html#seed-time=N: fills the field and generates.
-  function generateFromAddress() {
-    const asked = /^#seed-time=(.*)$/.exec(location.hash);
-    if (!asked) return;
-    let seedTime;
+  // index.html#seed-time=N: generates the file of seed time N, taken whole.
+  function seedTimeAsked() {
+    const asked = /^#seed-time=(.*)$/s.exec(location.hash);
+    if (!asked) return null;
     try {
-      seedTime = decodeURIComponent(asked[1]);
+      return decodeURIComponent(asked[1]);
     } catch (error) {
-      seedTime = asked[1];
+      return asked[1];
     }
+  }
+  function generateFromAddress() {
+    const seedTime = seedTimeAsked();
+    if (seedTime === null) return;
     element("seed-time").value = seedTime;
-    generateFile();
+    generateFile(seedTime);
+  }
+
+  // ---- The controls, their ranges and choices from the program.
+
+  element("frame").max = String(sizes.frames - 1);
+  element("palette-entry").max = String(sizes.entries - 1);
+  element("preview").width = sizes.frameWidth;
+  element("preview").height = sizes.frameHeight;
+  element("random").width = randomRowLength;
+  element("random").height = sizes.randomValues / randomRowLength;
+  element("download-data").download = sizes.name;
+  element("download-data").textContent = sizes.name;
+  for (const rate of [sizes.rate / 7, sizes.rate / 2, sizes.rate, sizes.rate * 2]) {
+    element("speed").append(new Option(String(rate), String(rate)));
+  }
+  element("speed").append(new Option("every record", "every"));
+  for (const e of program.exports) {
+    const link = document.createElement("a");
+    link.id = "download-" + e.key;
+    link.download = e.file;
+    link.title = e.holds;
+    link.textContent = e.file;
+    link.addEventListener("click", (event) => {
+      if (!state.shown || !state.shown.tables || state.shown.made[e.key]) return;
+      event.preventDefault();
+      if (makeExport(e)) {
+        render();
+        link.click();
+      } else {
+        render();
+      }
+    });
+    element("exports").append(link);
   }
 
   element("generate-form").addEventListener("submit", (event) => {
     event.preventDefault();
-    generateFile();
+    generateFile(element("seed-time").value);
   });
   element("file").addEventListener("change", (event) => {
     const files = Array.from(event.target.files);
@@ -670,49 +884,71 @@ function start(yux) {
   });
   window.addEventListener("hashchange", generateFromAddress);
 
-  element("play").addEventListener("click", () => setPlaying(!view.playing));
+  element("play").addEventListener("click", () => {
+    setPlaying(!state.playing);
+    render();
+  });
   element("frame").addEventListener("input", () => {
     setPlaying(false);
-    view.frame = Number(element("frame").value);
-    drawFrame();
+    state.frame = Number(element("frame").value);
+    render();
   });
   element("speed").addEventListener("change", () => {
-    view.fps = Number(element("speed").value);
-    setPlaying(view.playing);
+    const chosen = element("speed").value;
+    state.rate = chosen === "every" ? chosen : Number(chosen);
+    setPlaying(state.playing);
+    render();
   });
   element("preview").addEventListener("keydown", (event) => {
-    if (!tables) return;
+    if (!state.shown || !state.shown.tables) return;
     const steps = { ArrowRight: 1, ArrowUp: 1, ArrowLeft: -1, ArrowDown: -1 };
-    if (event.key === " ") setPlaying(!view.playing);
-    else if (event.key in steps) step(steps[event.key]);
-    else return;
+    if (event.key === " ") {
+      setPlaying(!state.playing);
+      render();
+    } else if (event.key in steps) {
+      stepFrame(steps[event.key]);
+    } else {
+      return;
+    }
     event.preventDefault();
   });
-  element("palette-entry").addEventListener("input",
-    () => showEntry(Number(element("palette-entry").value)));
+  element("palette-entry").addEventListener("input", () => {
+    state.entry = Number(element("palette-entry").value);
+    render();
+  });
   // Hover or tap on the palette plot picks the entry under the pointer.
-  const pointAt = (event) => {
-    if (!tables || !paletteLayer) return;
+  const pointAtEntry = (event) => {
+    const layer = layers["palette-plot"];
+    if (!state.shown || !state.shown.tables || !layer) return;
     const box = element("palette-plot").getBoundingClientRect();
-    showEntry(Math.round(paletteLayer.area.value(event.clientX - box.left)));
+    const entry = Math.round(layer.area.value(event.clientX - box.left));
+    state.entry = Math.max(0, Math.min(sizes.entries - 1, entry));
+    render();
   };
-  element("palette-plot").addEventListener("pointermove", pointAt);
-  element("palette-plot").addEventListener("pointerdown", pointAt);
+  element("palette-plot").addEventListener("pointermove", pointAtEntry);
+  element("palette-plot").addEventListener("pointerdown", pointAtEntry);
 
   // The plots follow the page's width and colour scheme.
   let redraw = 0;
   new ResizeObserver(() => {
     cancelAnimationFrame(redraw);
-    redraw = requestAnimationFrame(drawPlots);
+    redraw = requestAnimationFrame(render);
   }).observe(element("paths"));
-  matchMedia("(prefers-color-scheme: dark)").addEventListener("change", drawPlots);
+  matchMedia("(prefers-color-scheme: dark)").addEventListener("change", render);
 
-  // The empty plots are drawn by the observer's first call, after the page takes input.
   element("generate").disabled = false;
-  say("Ready: generate a file, or choose or drop files to inspect.", false);
-  performance.mark("yuxplasm ready");
-  generateFromAddress();
+  // The first file in a task of its own, after the page takes input.
+  setTimeout(() => {
+    if (state.action > 0) return;
+    if (seedTimeAsked() !== null) generateFromAddress();
+    else generateFile(openingSeedTime, true);
+  }, 0);
 }
 
-say("Loading…", false, true);
-create_yuxplasm().then(start, (error) => say("The program did not load: " + error, true));
+element("status").textContent = "Loading…";
+element("status").setAttribute("aria-busy", "true");
+create_yuxplasm().then((yux) => start(bridge(yux)), (error) => {
+  element("status").textContent = "The program did not load: " + error;
+  element("status").className = "error";
+  element("status").setAttribute("aria-busy", "false");
+});

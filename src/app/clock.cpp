@@ -3,7 +3,6 @@
 
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -34,19 +33,19 @@ std::size_t shown_as_it_is(const char* c, const char* end) {
 
 }  // namespace
 
-std::optional<std::int64_t> parse_epoch(const char* text) {
+std::optional<std::int64_t> parse_epoch(std::string_view text) {
     // from_chars takes exactly an optional '-' and digits, and flags a number out of range.
     std::int64_t seconds = 0;
-    const char* end = text + std::strlen(text);
-    const auto [stop, error] = std::from_chars(text, end, seconds, 10);
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, seconds, 10);
     if (error != std::errc() || stop != end) return std::nullopt;
     return seconds;
 }
 
-void print_epoch_refusal(const char* value, std::FILE* out) {
+void print_epoch_refusal(std::string_view value, std::FILE* out) {
     std::fprintf(out, "yuxplasm: %s=\"", epoch_variable);
-    const char* const end = value + std::strlen(value);
-    for (const char* c = value; c < end;) {
+    const char* const end = value.data() + value.size();
+    for (const char* c = value.data(); c < end;) {
         const std::size_t plain = shown_as_it_is(c, end);
         platform::write_utf8(out, c, plain);
         c += plain;

@@ -3,6 +3,7 @@
 #include "preview/frame.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -27,11 +28,12 @@ int fold(std::int32_t t) {
     return static_cast<int>(m < 128 ? m : 255 - m);
 }
 
-// Every value taken here is below 2^22, so its root is below 2^11.
+// Every value taken here is below 2^22, so its root is below 2^11. The floating-point root
+// is only a first guess, put right in whole arithmetic, so the result is exact everywhere.
 std::int32_t isqrt(std::int32_t v) {
-    std::int32_t s = 0;
-    for (std::int32_t bit = std::int32_t{1} << 10; bit > 0; bit >>= 1)
-        if ((s + bit) * (s + bit) <= v) s += bit;
+    auto s = static_cast<std::int32_t>(std::sqrt(static_cast<double>(v)));
+    while (s * s > v) --s;
+    while ((s + 1) * (s + 1) <= v) ++s;
     return s;
 }
 
