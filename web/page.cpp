@@ -22,7 +22,6 @@
 #include "inspect/quote.h"
 #include "inspect/report.h"
 #include "memory_file.h"
-#include "platform/clock.h"
 #include "platform/file_io.h"
 #include "platform/web/js_time.h"
 #include "preview/frame.h"
