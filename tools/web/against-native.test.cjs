@@ -8,8 +8,8 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const path = require("node:path");
 const { after, before, describe } = require("node:test");
-const { folders, session, openPage, check } = require("./browser.cjs");
-const { text, attribute, bytesAt, generate, choose, drop } = require("./page.cjs");
+const { folders, stepLimit, session, openPage, check } = require("./browser.cjs");
+const { text, attribute, bytesAt, exportBytes, generate, choose, drop } = require("./page.cjs");
 const {
   exportOptions, exportName, freshName, lineDifference, sameBytes, nativeExpectations,
   generatorRun, nativeFile, nativeReportAt,
@@ -17,22 +17,28 @@ const {
 
 const pinnedSeedTimes = ["4323283200", "1700000000"];  // 2107, beyond a 32-bit time_t; 2023
 const refusedSeedTimes = ["12x", " 1", "+1", "1.5", "0x10", "9223372036854775808", "\u00e9"];
-const readyMark = "yuxplasm ready";  // the page's performance mark once it takes input
 const caseNames = fs.readdirSync(folders.cases).sort();
 
 const chromium = session();
 let expected;
 before(() => { expected = nativeExpectations(); });
 
-// A generated file's report is the native inspector's on the same bytes at a second of the run.
-async function checkGeneratedReport(page, bytes, run) {
+// A generated file's report is the native inspector's on the same bytes dated at its seed
+// time (a second of the run, for the clock's), and it names the command the page offers
+// beside it to make the same file again.
+async function checkGeneratedReport(page, bytes, run, seedTime) {
   const report = await text(page, "#report");
-  for (let second = run.first; second <= run.last; ++second) {
-    if (nativeReportAt(bytes, second) === report) return;
-  }
-  assert.fail("the report is not the native inspector's for any second from " + run.first +
-    " to " + run.last + ": at " + run.first + ", " +
-    lineDifference(nativeReportAt(bytes, run.first), report));
+  const seconds = [];
+  if (seedTime) seconds.push(Number(seedTime));
+  for (let second = run.first; !seedTime && second <= run.last; ++second) seconds.push(second);
+  const at = seconds.find((second) => nativeReportAt(bytes, second) === report);
+  assert.ok(at !== undefined, "the report is not the native inspector's for the file dated " +
+    seconds[0] + (seconds.length > 1 ? " to " + seconds[seconds.length - 1] : "") + ": " +
+    lineDifference(nativeReportAt(bytes, seconds[0]), report));
+  const command = (await text(page, "#again-command"));
+  assert.ok(report.includes("to write this file again: " + command + "\n") &&
+    command === "SOURCE_DATE_EPOCH=" + at + " yuxplasm", "the page offers " +
+    JSON.stringify(command) + " beside a report dated " + at);
 }
 
 for (const how of ["HTTP", "file://"]) {
@@ -50,10 +56,9 @@ for (const how of ["HTTP", "file://"]) {
       // The checks read the bytes behind the page's links with fetch(), which the page's own
       // Content-Security-Policy refuses them; policy.test.cjs checks the page under it.
       page = await openPage(chromium.browser, url, { bypassCSP: true });
-      const ready = await page.evaluate((name) =>
-        performance.getEntriesByName(name).map((m) => m.startTime)[0], readyMark);
-      t.diagnostic("the page loads from " + url + ", taking input " +
-        (ready === undefined ? "(not marked)" : ready.toFixed(0) + " ms") + " after the request");
+      const ready = await page.evaluate(() => performance.now());
+      t.diagnostic("the page loads from " + url + ", taking input within " + ready.toFixed(0) +
+        " ms of the request");
     });
 
     for (const seedTime of pinnedSeedTimes) {
@@ -65,7 +70,7 @@ for (const how of ["HTTP", "file://"]) {
         fs.writeFileSync(path.join(folders.work, "page-" + seedTime + ".dat"), bytes);
         assert.strictEqual(await attribute(page, "#download-data", "download"), "YUXSPLASM.DAT",
           "the download is not named YUXSPLASM.DAT");
-        await checkGeneratedReport(page, bytes, run);
+        await checkGeneratedReport(page, bytes, run, seedTime);
         t.diagnostic("the native bytes, in " + run.took + " ms (" + run.status + ")");
       });
     }
@@ -132,10 +137,13 @@ for (const how of ["HTTP", "file://"]) {
         const name = await attribute(page, "#download-" + kind, "download");
         assert.strictEqual(name, exportName(kind),
           "#download-" + kind + " is named " + name + ", not " + exportName(kind));
-        sameBytes(expected.exports[kind], await bytesAt(page, "#download-" + kind, "href"), name);
+        sameBytes(expected.exports[kind], await exportBytes(page, kind), name);
       }
-      sameBytes(expected.exports.png, await bytesAt(page, "#picture", "src"),
-        "the picture's bytes");
+      // The picture is made once its place comes into view.
+      await page.$eval("#exports", (e) => e.scrollIntoView());
+      await page.waitForFunction(() => document.getElementById("picture").complete &&
+        document.getElementById("picture").hasAttribute("src"), { timeout: stepLimit });
+      sameBytes(expected.exports.png, await bytesAt(page, "#picture", "src"), "the picture's bytes");
       const shown = await page.$eval("#picture",
         (e) => e.complete && e.naturalWidth + "x" + e.naturalHeight);
       assert.strictEqual(shown, "1024x248", "the picture shows as " + shown);

@@ -50,10 +50,12 @@ describe("on a desktop", () => {
   axe("just loaded", () => page);
   check("Generate", () => generateValid(page));
   axe("after Generate", () => page);
-  // The preview started, and moved on by a frame.
+  // The preview playing, as it does after Generate, and moved on by a frame.
   check("play", async () => {
     const first = await page.$eval("#frame", (e) => e.value);
-    await page.click("#play");
+    if (await page.$eval("#play", (e) => e.getAttribute("aria-pressed")) !== "true") {
+      await page.click("#play");
+    }
     await page.waitForFunction((f) =>
       document.getElementById("play").getAttribute("aria-pressed") === "true" &&
       document.getElementById("frame").value !== f, { timeout: stepLimit }, first)

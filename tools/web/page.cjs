@@ -20,6 +20,28 @@ async function bytesAt(page, selector, name) {
   return Buffer.from(numbers);
 }
 
+// The browser refuses downloads once asked: a check uses a link as a user does, and reads
+// what it points at instead.
+const refusing = new WeakSet();
+async function refuseDownloads(browser) {
+  if (refusing.has(browser)) return;
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send("Browser.setDownloadBehavior", { behavior: "deny" });
+  refusing.add(browser);
+}
+
+// The bytes of an export of the file shown, which the page makes when its link is used.
+async function exportBytes(page, kind) {
+  const selector = "#download-" + kind;
+  const made = (s) => (document.querySelector(s).getAttribute("href") || "").startsWith("blob:");
+  if (!await page.evaluate(made, selector)) {
+    await refuseDownloads(page.browser());
+    await page.$eval(selector, (link) => link.click());
+    await page.waitForFunction(made, { timeout: stepLimit }, selector);
+  }
+  return bytesAt(page, selector, "href");
+}
+
 // Waits for the status line to change after an action; its new text.
 async function statusAfter(page, action) {
   const before = await text(page, "#status");
@@ -118,6 +140,6 @@ const setRange = (page, selector, value) => page.$eval(selector, (e, v) => {
 }, value);
 
 module.exports = {
-  text, attribute, pause, bytesAt, statusAfter, generate, generateValid, choose, inspectSaying,
-  carrying, dropOnPage, drop, pixelsOf, setRange,
+  text, attribute, pause, bytesAt, exportBytes, statusAfter, generate, generateValid, choose,
+  inspectSaying, carrying, dropOnPage, drop, pixelsOf, setRange,
 };

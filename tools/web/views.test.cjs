@@ -11,15 +11,13 @@ const { after, before, describe } = require("node:test");
 const { folders, stepLimit, phone, desktop, session, openPage, whenReady, check } =
   require("./browser.cjs");
 const {
-  text, attribute, pause, bytesAt, statusAfter, generate, choose, carrying, dropOnPage, drop,
-  pixelsOf, setRange,
+  text, attribute, pause, bytesAt, exportBytes, statusAfter, generate, choose, carrying,
+  dropOnPage, drop, pixelsOf, setRange,
 } = require("./page.cjs");
 const {
   exportOptions, freshName, lineDifference, sameBytes, nativeExpectations, nativeFile,
 } = require("./native.cjs");
 
-const frameMeasure = "yuxplasm frame";  // the page's performance measure of each frame drawn
-const readyMark = "yuxplasm ready";     // its performance mark once it takes input
 
 const chromium = session();
 
@@ -39,8 +37,7 @@ describe("over HTTP", () => {
     await page.setViewport(viewport);
     await page.reload({ timeout: stepLimit });
     await whenReady(page);
-    const ready = await page.evaluate((name) =>
-      performance.getEntriesByName(name)[0].startTime, readyMark);
+    const ready = await page.evaluate(() => performance.now());
     await choose(page, "MOVEMENT.DAT", freshName);
     return ready;
   }
@@ -90,35 +87,27 @@ describe("over HTTP", () => {
   const frame = async () => Number(await page.$eval("#frame", (e) => e.value));
 
   check("play and pause", async (t) => {
-    assert.strictEqual(await attribute(page, "#play", "aria-pressed"), "false",
-      "the preview starts playing");
-    const before = await canvasDigest();
-    const frameBefore = await frame();
-    await page.click("#play");
-    const started = Date.now();
     assert.strictEqual(await attribute(page, "#play", "aria-pressed"), "true",
-      "#play is not aria-pressed once clicked");
-    await page.evaluate((name) => performance.clearMeasures(name), frameMeasure);
+      "a valid file does not play");
+    const frameBefore = await frame();
     await pause(1000);
-    const playedFor = Date.now() - started;
-    await page.click("#play");
     const frameAfter = await frame();
-    const stopped = await canvasDigest();
+    assert.notStrictEqual(frameAfter, frameBefore, "playing for 1 s left the preview on frame " +
+      frameAfter);
+    await page.click("#play");
     assert.strictEqual(await attribute(page, "#play", "aria-pressed"), "false",
-      "#play is still aria-pressed once clicked again");
-    assert.ok(stopped !== before && frameAfter !== frameBefore,
-      "playing for " + playedFor + " ms left the preview on frame " + frameAfter);
-    const frameTimes = await page.evaluate((name) =>
-      performance.getEntriesByName(name).map((m) => m.duration), frameMeasure);
+      "#play is still aria-pressed once clicked");
+    const stopped = await canvasDigest(), stoppedAt = await frame();
     await pause(400);
-    assert.ok(await canvasDigest() === stopped && await frame() === frameAfter,
+    assert.ok(await canvasDigest() === stopped && await frame() === stoppedAt,
       "the preview goes on changing once paused");
-    frameTimes.sort((a, b) => a - b);
-    const median = frameTimes.length ? frameTimes[Math.floor(frameTimes.length / 2)] : NaN;
-    const longest = frameTimes.length ? frameTimes[frameTimes.length - 1] : NaN;
-    t.diagnostic("frames " + frameBefore + " to " + frameAfter + " in " + playedFor +
-      " ms at the default rate, then still; a frame took " + median.toFixed(2) +
-      " ms (median of " + frameTimes.length + "), at most " + longest.toFixed(2) + " ms");
+    await page.click("#play");
+    assert.strictEqual(await attribute(page, "#play", "aria-pressed"), "true",
+      "#play is not aria-pressed once clicked again");
+    await pause(300);
+    assert.notStrictEqual(await frame(), stoppedAt, "the preview does not play again");
+    t.diagnostic("frames " + frameBefore + " to " + frameAfter + " in 1 s at the default rate, " +
+      "then still once paused, and on again");
   });
 
   // The preview's frames are the native animation's, frame for frame.
@@ -129,6 +118,7 @@ describe("over HTTP", () => {
         await setRange(page, "#frame", n);
         shown.push(await canvasPixels());
       }
+      await exportBytes(page, "animation");
       const decoded = await page.$eval("#download-animation", async (link, count) => {
         const data = await (await fetch(link.getAttribute("href"))).arrayBuffer();
         const decoder = new ImageDecoder({ data, type: "image/png" });
@@ -210,6 +200,29 @@ describe("over HTTP", () => {
     assert.strictEqual(await attribute(page, "#play", "aria-pressed"), "false",
       "Space does not pause");
     assert.notStrictEqual(await frame(), 101, "Space played no frame");
+    // The records wrap around at both ends, each read from the file.
+    for (const [from, key, want] of [[0, "ArrowLeft", 9999], [9999, "ArrowRight", 0]]) {
+      await setRange(page, "#frame", from);
+      await page.focus("#preview");
+      await page.keyboard.press(key);
+      assert.strictEqual(await frame(), want, key + " at frame " + from + " left frame " +
+        await frame());
+      assert.strictEqual(await text(page, "#frame-info"), recordInfo(fresh, want),
+        key + " at frame " + from + " reads another record");
+    }
+  });
+
+  // Another file starts at its first record, whatever the one before showed.
+  check("a new file at record 0", async () => {
+    await setRange(page, "#frame", 0);
+    await page.focus("#preview");
+    for (let k = 0; k < 3; ++k) await page.keyboard.press("ArrowRight");
+    assert.strictEqual(await frame(), 3, "three steps from record 0");
+    await choose(page, "PALETTE.DAT");
+    assert.strictEqual(await frame(), 0, "PALETTE.DAT is shown at record " + await frame());
+    assert.ok((await text(page, "#frame-info")).startsWith("record 0:"),
+      "#frame-info reads " + await text(page, "#frame-info"));
+    await choose(page, freshName);
   });
 
   // The byte where two files first differ.
@@ -248,8 +261,10 @@ describe("over HTTP", () => {
       "a valid file's plots carry the damage mark: " + JSON.stringify(unmarked));
   });
 
-  for (const [name, section] of [["MOVEMENT.DAT", "movement"], ["PALETTE.DAT", "palette"],
-    ["RANDOM.DAT", "random"]]) {
+  // Each damaged case, its section, and the row of the hex view that holds its wrong value:
+  // the middle one of three, or the last at the file's end.
+  for (const [name, section, row] of [["MOVEMENT.DAT", "movement", 1], ["PALETTE.DAT", "palette", 1],
+    ["RANDOM.DAT", "random", 1], ["LAST.DAT", "random", 2]]) {
     check("#damage of " + name, async (t) => {
       const bytes = fs.readFileSync(path.join(folders.cases, name));
       const planted = firstDifferent(fresh, bytes);
@@ -263,6 +278,14 @@ describe("over HTTP", () => {
         right: Array.from(p.querySelectorAll(".first.right")).map((s) => [Number(s.dataset.offset),
           s.textContent]),
         text: p.textContent,
+        // The line of the hex view where the first marked byte of the file's row is.
+        line: (() => {
+          const first = p.querySelector(".first.wrong");
+          const range = document.createRange();
+          range.setStart(p.querySelector(".hex"), 0);
+          range.setEndBefore(first);
+          return range.toString().split("\n").length - 1;
+        })(),
       })));
       const part = seen.find((p) => p.section === section);
       assert.ok(part && seen.length === 1, "#damage lists " +
@@ -277,6 +300,8 @@ describe("over HTTP", () => {
       assert.ok(shows(part.found, bytes[planted]) && shows(part.right, fresh[planted]) &&
         part.text.includes("byte " + part.offset), "#damage does not show the found byte " +
         hex(bytes[planted]) + ", the expected " + hex(fresh[planted]) + " and the offset");
+      assert.strictEqual(part.line, 2 * row, "the wrong value is on line " + part.line +
+        " of the hex view, not in its row " + row + " of three (line " + 2 * row + ")");
       const report = await text(page, "#report");
       assert.ok(report === expected.reports[name], "the report is not the native one");
       const offsetWord = new RegExp("\\b" + part.offset + "\\b");
@@ -288,6 +313,9 @@ describe("over HTTP", () => {
       const elsewhere = Object.keys(marks).filter((id) => id !== plot && marks[id] > 0);
       assert.ok(marks[plot] > 0 && elsewhere.length === 0, "the mark is not on the " + section +
         " plot #" + plot + " alone: " + JSON.stringify(marks));
+      // The random block's box is whole, 32 pixels round a value, even in the picture's corner.
+      assert.ok(plot !== "random" || marks[plot] >= 28, "the box round the wrong value keeps " +
+        marks[plot] + " of its 32 pixels");
       t.diagnostic("byte " + planted + " (" + hex(fresh[planted]) + " found as " +
         hex(bytes[planted]) + ") marked in the value at byte " + part.offset +
         ", which the report gives too, and on #" + plot + " (" + marks[plot] + " pixels)");
@@ -299,9 +327,14 @@ describe("over HTTP", () => {
     return page.evaluate((pixels) => {
       const left = [];
       const byId = (id) => document.getElementById(id);
-      for (const id of ["report", "damage", "frame-info", "palette-info", "files"]) {
+      for (const id of ["report", "damage", "frame-info", "palette-info", "files", "files-summary",
+        "rate-reached", "again-command"]) {
         if (byId(id).textContent.trim() !== "") left.push("#" + id);
       }
+      for (const id of ["frame", "palette-entry"]) {
+        if (byId(id).value !== "0" || !byId(id).disabled) left.push("#" + id + " at " + byId(id).value);
+      }
+      if (!byId("again").hidden) left.push("#again");
       for (const link of document.querySelectorAll("a[download]")) {
         if (link.hasAttribute("href")) left.push("#" + link.id);
       }
@@ -317,7 +350,8 @@ describe("over HTTP", () => {
   const listedFiles = () => page.$$eval("#files button", (b) => b.map((e) => e.textContent));
 
   check("a refused seed time after a file", async () => {
-    await choose(page, "MOVEMENT.DAT");
+    await choose(page, "MOVEMENT.DAT", freshName);
+    await setRange(page, "#palette-entry", 500);
     await generate(page, "12x");
     const left = await leftShown();
     assert.ok(left.length === 0, "still shown: " + left.join(", "));
@@ -391,6 +425,16 @@ describe("over HTTP", () => {
   });
 
   check("the link that generates again", async () => {
+    // Followed in the page that is open.
+    const said = await statusAfter(page, () => page.evaluate(() => {
+      location.hash = "#seed-time=1700000000";
+    }));
+    assert.ok(said.includes("valid data file"), "#seed-time=1700000000 in the open page: " + said);
+    sameBytes(nativeFile("1700000000"), await bytesAt(page, "#download-data", "href"));
+    await page.$eval("#seed-time", (e) => { e.value = ""; });
+    await page.focus("#seed-time");
+    await page.keyboard.type("4323283200");
+    await statusAfter(page, () => page.keyboard.press("Enter"));
     const link = await attribute(page, "#again-link", "href");
     const beside = await text(page, "#again");
     assert.ok(link === "#seed-time=4323283200" &&
