@@ -58,12 +58,13 @@ struct page_state {
     std::vector<wrong_value> wrong;       // those of a damaged file, section by section
     std::vector<unsigned char> expected;  // the file the generator writes in its place
 
-    std::string seed_time;    // the seed time the page was given, whole
-    std::string given_name;   // the name of the file the page was given
-    std::string name_shown;   // that name as the report shows it
-    std::string message;      // why the last request was refused
-    std::string again;        // the seed time of the last file generated
-    web::memory_file output;  // the last file made: a data file or an export
+    std::string seed_time;       // the seed time the page was given, whole
+    std::string given_name;      // the name of the file the page was given
+    std::string name_shown;      // that name as the report shows it
+    std::string message;         // why the last request was refused
+    std::string again;           // the seed time of the last file generated
+    std::int64_t generated = 0;  // that seed time's second
+    web::memory_file output;     // the last file made: a data file or an export
 
     // What the readers below last handed out, kept until they are called again.
     std::string readout;
@@ -184,9 +185,9 @@ EMSCRIPTEN_KEEPALIVE char* yux_seed_time(std::size_t size) {
 }
 
 // Writes a data file as the generator does, seeded from the seed time as from
-// SOURCE_DATE_EPOCH (empty: the clock), into yux_output, and inspects it as a file dated at
-// that second, so that its report names the seed time that writes it again; its verdict, or
-// -1 with yux_message saying why not. Nothing shown before stays shown after a refusal.
+// SOURCE_DATE_EPOCH (empty: the clock), into yux_output, to be inspected by
+// yux_inspect_generated; 0, or -1 with yux_message saying why not. Nothing shown before
+// stays shown after a refusal.
 EMSCRIPTEN_KEEPALIVE int yux_generate() {
     const std::string& seed_time = page.seed_time;
     const std::optional<std::int64_t> pinned =
@@ -212,7 +213,15 @@ EMSCRIPTEN_KEEPALIVE int yux_generate() {
     }
     page.again = inspect::format("%" PRId64, second);
     page.shown.assign(page.output.data(), page.output.data() + page.output.size());
-    return inspect_shown(datafile::name, page.output.size(), second);
+    page.generated = second;
+    return 0;
+}
+
+// Inspects the file yux_generate wrote as a file dated at its seed time, so that its report
+// names the seed time that writes it again; its verdict. Apart, the two calls each take half
+// the time.
+EMSCRIPTEN_KEEPALIVE int yux_inspect_generated() {
+    return inspect_shown(datafile::name, page.shown.size(), page.generated);
 }
 
 // The words a verdict is said in: after a file's name, and alone.

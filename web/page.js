@@ -8,6 +8,16 @@ const randomRowLength = 256;  // random values to a row of the random block's pi
 const histogramBins = 64;
 
 const element = (id) => document.getElementById(id);
+// Sets an element's text, or one of its properties, only when it changes: a frame of the
+// preview then costs the page no layout it does not need.
+function put(id, name, value) {
+  const e = element(id);
+  if (e[name] !== value) e[name] = value;
+}
+function putAttribute(id, name, value) {
+  const e = element(id);
+  if (e.getAttribute(name) !== value) e.setAttribute(name, value);
+}
 
 // Every call into the program and every read of its memory: what goes out is plain values.
 function bridge(yux) {
@@ -55,10 +65,13 @@ function bridge(yux) {
     // and bytes, and the seed time that writes it again; or the programs' refusal.
     generate(seedTime) {
       putText(seedTime, (n) => yux._yux_seed_time(n));
-      const verdict = yux._yux_generate();
-      if (verdict < 0) return { refusal: message() };
-      return { verdict, report: text(yux._yux_report()), bytes: output(),
-        again: text(yux._yux_again()) };
+      if (yux._yux_generate() < 0) return { refusal: message() };
+      return { bytes: output(), again: text(yux._yux_again()) };
+    },
+    // The file generated last, inspected: its verdict and report.
+    inspectGenerated() {
+      const verdict = yux._yux_inspect_generated();
+      return { verdict, report: text(yux._yux_report()) };
     },
     // The first bytes of a file given to the page: its verdict and report.
     inspect(file) {
@@ -86,9 +99,10 @@ function bridge(yux) {
       return { found: copy(yux.HEAPU8, yux._yux_shown() + first, count),
         expected: copy(yux.HEAPU8, yux._yux_expected() + first, count) };
     },
-    frame(n) {
-      const pixels = yux._yux_frame(n);
-      return copy(yux.HEAPU8, pixels, 4 * sizes.frameWidth * sizes.frameHeight);
+    // Frame n's pixels, copied into the page's array of them.
+    frameInto(n, pixels) {
+      const at = yux._yux_frame(n);
+      pixels.set(yux.HEAPU8.subarray(at, at + 4 * sizes.frameWidth * sizes.frameHeight));
     },
     frameInfo: (n) => text(yux._yux_frame_info(n)),
     entryInfo: (e) => text(yux._yux_palette_info(e)),
@@ -96,8 +110,14 @@ function bridge(yux) {
   };
 }
 
-// A colour of the page's scheme, as its style sheet sets it.
-const colour = (name) => getComputedStyle(document.documentElement).getPropertyValue(name).trim();
+// A colour of the page's scheme, as its style sheet sets it; read once for each scheme.
+const colours = new Map();
+function colour(name) {
+  if (!colours.has(name)) {
+    colours.set(name, getComputedStyle(document.documentElement).getPropertyValue(name).trim());
+  }
+  return colours.get(name);
+}
 
 // Sizes a canvas's pixels to its size on the screen, so that lines and text stay sharp at any
 // width; its drawing context, measured in CSS pixels, and that size.
@@ -268,10 +288,9 @@ function start(program) {
   };
 
   function renderStatus() {
-    const status = element("status");
-    if (status.textContent !== state.status.text) status.textContent = state.status.text;
-    status.className = state.status.kind;
-    status.setAttribute("aria-busy", state.status.busy ? "true" : "false");
+    put("status", "textContent", state.status.text);
+    put("status", "className", state.status.kind);
+    putAttribute("status", "aria-busy", state.status.busy ? "true" : "false");
   }
 
   function renderFiles() {
@@ -307,17 +326,17 @@ function start(program) {
     const generated = state.generated;
     setLink(element("download-data"), "href",
       generated ? urlOf(generated.bytes, "application/octet-stream") : null);
-    element("again").hidden = !generated;
+    put("again", "hidden", !generated);
     const again = generated ? generated.again : "";
-    element("again-command").textContent = generated ? "SOURCE_DATE_EPOCH=" + again + " yuxplasm" : "";
+    put("again-command", "textContent", generated ? "SOURCE_DATE_EPOCH=" + again + " yuxplasm" : "");
     const link = element("again-link");
     setLink(link, "href", generated ? "#seed-time=" + encodeURIComponent(again) : null);
-    link.textContent = generated ? link.href : "";
+    put("again-link", "textContent", generated ? link.href : "");
   }
 
   function renderReport() {
     const shown = state.shown;
-    element("report").textContent = shown ? shown.report : "";
+    put("report", "textContent", shown ? shown.report : "");
     for (const e of program.exports) {
       const link = element("download-" + e.key);
       const made = shown && shown.made[e.key];
@@ -386,16 +405,15 @@ function start(program) {
 
   function renderControls() {
     const tables = state.shown && state.shown.tables;
-    for (const id of ["play", "frame", "speed", "palette-entry"]) element(id).disabled = !tables;
-    const play = element("play");
-    play.setAttribute("aria-pressed", state.playing ? "true" : "false");
-    play.textContent = state.playing ? "Pause" : "Play";
-    element("speed").value = String(state.rate);
-    element("frame").value = String(state.frame);
-    element("palette-entry").value = String(state.entry);
-    element("frame-info").textContent = tables ? program.frameInfo(state.frame) : "";
-    element("palette-info").textContent = tables ? program.entryInfo(state.entry) : "";
-    element("rate-reached").textContent = rateWords();
+    for (const id of ["play", "frame", "speed", "palette-entry"]) put(id, "disabled", !tables);
+    putAttribute("play", "aria-pressed", state.playing ? "true" : "false");
+    put("play", "textContent", state.playing ? "Pause" : "Play");
+    put("speed", "value", String(state.rate));
+    put("frame", "value", String(state.frame));
+    put("palette-entry", "value", String(state.entry));
+    put("frame-info", "textContent", tables ? program.frameInfo(state.frame) : "");
+    put("palette-info", "textContent", tables ? program.entryInfo(state.entry) : "");
+    put("rate-reached", "textContent", rateWords());
   }
 
   // What playing reaches: frames drawn a second, and records passed over between them.
@@ -411,6 +429,7 @@ function start(program) {
   const frameImage = previewContext.createImageData(sizes.frameWidth, sizes.frameHeight);
   function renderPreview() {
     const tables = state.shown && state.shown.tables;
+    if (tables && !inView.has("preview")) return;
     const key = tables ? state.frame : -1;
     if (drawn.preview === state.shown && drawn.frame === key) return;
     drawn.preview = state.shown;
@@ -419,26 +438,35 @@ function start(program) {
       previewContext.clearRect(0, 0, sizes.frameWidth, sizes.frameHeight);
       return;
     }
-    frameImage.data.set(program.frame(state.frame));
+    program.frameInto(state.frame, frameImage.data);
     previewContext.putImageData(frameImage, 0, 0);
   }
 
   // The plots: each drawn once per file, size and scheme as a layer, in a task of its own,
   // the moving parts (the current frame's points, the palette's cursor) over it.
   const layers = {};
-  const layerKey = (id) => {
-    const box = element(id).getBoundingClientRect();
-    return [box.width, box.height, colour("--text")].join();
-  };
+  const emptied = {};  // the file each plot out of view was last emptied for
+  let look = 0;  // raised when the plots' sizes or the colour scheme change
   const plots = { paths: drawPaths, "palette-plot": drawPalette, random: drawRandom };
+  // What moves over each plot: the layer is put back only when it changes.
+  const moving = { paths: () => state.frame, "palette-plot": () => state.entry, random: () => 0 };
 
+  // A plot is drawn once it comes into view; one out of view that shows another file is
+  // emptied at once. Its aria-busy says whether it is yet to be drawn.
   function renderPlots() {
     for (const id of Object.keys(plots)) {
       const layer = layers[id];
-      if (layer && layer.shown === state.shown && layer.key === layerKey(id)) {
-        overLayer(id);
-      } else if (!pending.includes(id)) {
-        pending.push(id);
+      const current = layer && layer.shown === state.shown && layer.look === look;
+      putAttribute(id, "aria-busy", current ? "false" : "true");
+      if (current) {
+        if (layer.over !== moving[id]() && inView.has(id)) overLayer(id);
+      } else if (inView.has(id)) {
+        if (!pending.includes(id)) pending.push(id);
+      } else if (emptied[id] !== state.shown) {
+        const canvas = element(id);
+        canvas.getContext("2d").clearRect(0, 0, canvas.width, canvas.height);
+        if (id === "random") fitted(element("histogram"));
+        emptied[id] = state.shown;
       }
     }
     if (pending.length > 0 && !pending.scheduled) {
@@ -452,9 +480,12 @@ function start(program) {
     const id = pending.shift();
     if (id) {
       const area = plots[id](state.shown && state.shown.tables);
-      layers[id] = { shown: state.shown, key: layerKey(id), canvas: copyOf(element(id)), area };
+      const canvas = element(id);
+      layers[id] = { shown: state.shown, look, canvas: copyOf(canvas), area,
+        ratio: canvas.width / canvas.getBoundingClientRect().width || 1 };
+      emptied[id] = undefined;
     } else {
-      if (pictureInView && state.shown && state.shown.tables && !state.shown.made[picture.key]) {
+      if (pictureInView() && state.shown && state.shown.tables && !state.shown.made[picture.key]) {
         makeExport(picture);
       }
       if (!state.reading) state.status.busy = false;
@@ -463,14 +494,24 @@ function start(program) {
     if (id && !pending.scheduled) pending.scheduled = setTimeout(drawPending, 0);
   }
 
-  // The picture export is made for the page once its place comes into view, and again for
+  // What is on the screen: the preview and the plots' moving parts are drawn there alone, and
+  // the picture export is made for the page once its place comes into view, and again for
   // each file shown while it is in view.
   const picture = program.exports.find((e) => e.picture);
-  let pictureInView = false;
-  new IntersectionObserver((seen) => {
-    pictureInView = seen.some((e) => e.isIntersecting);
-    if (pictureInView && !pending.scheduled) pending.scheduled = setTimeout(drawPending, 0);
-  }).observe(element("exports"));
+  const inView = new Set();
+  const pictureInView = () => inView.has("exports");
+  const watching = new IntersectionObserver((seen) => {
+    // Plots are drawn a little before they scroll into view.
+    for (const e of seen) {
+      if (e.isIntersecting) inView.add(e.target.id);
+      else inView.delete(e.target.id);
+    }
+    render();
+    if (pictureInView() && !pending.scheduled) pending.scheduled = setTimeout(drawPending, 0);
+  }, { rootMargin: "100px" });
+  for (const id of ["preview", "paths", "palette-plot", "random", "exports"]) {
+    watching.observe(element(id));
+  }
 
   // Puts a plot's layer back on its canvas, then what moves over it.
   function overLayer(id) {
@@ -480,10 +521,10 @@ function start(program) {
     context.setTransform(1, 0, 0, 1, 0, 0);
     context.clearRect(0, 0, canvas.width, canvas.height);
     context.drawImage(layer.canvas, 0, 0);
+    layer.over = moving[id]();
     const tables = state.shown && state.shown.tables;
     if (!tables || !layer.area) return;
-    const ratio = canvas.width / canvas.getBoundingClientRect().width || 1;
-    context.setTransform(ratio, 0, 0, ratio, 0, 0);
+    context.setTransform(layer.ratio, 0, 0, layer.ratio, 0, 0);
     if (id === "paths") drawPoints(context, layer.area, tables);
     if (id === "palette-plot") drawCursor(context, layer.area);
   }
@@ -721,27 +762,35 @@ function start(program) {
   }
 
   // The file the seed time writes, or the programs' refusal of the seed time.
+  // The file is written in one task and inspected in the next, each half the work.
   function generateFile(seedTime, opening = false) {
-    state.action += 1;
+    const action = ++state.action;
     state.files = [];
     state.picked = -1;
     state.reading = false;
     const started = performance.now();
     const made = program.generate(seedTime);
-    const took = performance.now() - started;
+    show(null);
     if (made.refusal !== undefined) {
       state.generated = null;
-      show(null);
       say(made.refusal, "error");
-    } else {
-      state.generated = { bytes: made.bytes, again: made.again };
-      show(made);
-      const word = sizes.name + " " + program.verdict(made.verdict).line;
+      render();
+      return;
+    }
+    state.generated = { bytes: made.bytes, again: made.again };
+    say("Generated " + sizes.name + ", inspecting it…", "", true);
+    render();
+    setTimeout(() => {
+      if (action !== state.action) return;
+      const result = program.inspectGenerated();
+      const took = performance.now() - started;
+      show(result);
+      const word = sizes.name + " " + program.verdict(result.verdict).line;
       say(word + (opening ? ", generated for seed time " + made.again + " as the page opened, " +
         "and playing. Generate another, or choose files to inspect."
-        : ". Generated in " + took.toFixed(0) + " ms."), verdictKind[made.verdict], true);
-    }
-    render();
+        : ". Generated in " + took.toFixed(0) + " ms."), verdictKind[result.verdict], true);
+      render();
+    }, 0);
   }
 
   // A file given to the page, inspected: its verdict as the list shows it.
@@ -931,10 +980,15 @@ function start(program) {
   // The plots follow the page's width and colour scheme.
   let redraw = 0;
   new ResizeObserver(() => {
+    look += 1;
     cancelAnimationFrame(redraw);
     redraw = requestAnimationFrame(render);
   }).observe(element("paths"));
-  matchMedia("(prefers-color-scheme: dark)").addEventListener("change", render);
+  matchMedia("(prefers-color-scheme: dark)").addEventListener("change", () => {
+    look += 1;
+    colours.clear();
+    render();
+  });
 
   element("generate").disabled = false;
   // The first file in a task of its own, after the page takes input.

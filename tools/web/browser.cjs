@@ -62,14 +62,14 @@ function launch(profileDir, extraFlags = []) {
 // and both closed after them: a file's own after() hooks that use a page go inside a
 // describe(), whose hooks run before these. The fields are set once the checks start: browser,
 // served (the page's URL over HTTP) and opened (its file:// URL).
-function session() {
+function session(extraFlags = []) {
   const running = {
     opened: pathToFileURL(path.join(folders.page, "index.html")).href,
   };
   before(async () => {
     running.server = await serve(folders.page);
     running.served = "http://127.0.0.1:" + running.server.address().port + "/index.html";
-    running.browser = await launch(fs.mkdtempSync(path.join(folders.work, "profile-")));
+    running.browser = await launch(fs.mkdtempSync(path.join(folders.work, "profile-")), extraFlags);
   }, { timeout: stepLimit });
   after(async () => {
     if (running.browser) await running.browser.close();

@@ -133,6 +133,13 @@ const pixelsOf = `(c) => {
   return context.getImageData(0, 0, c.width, c.height).data;
 }`;
 
+// Scrolls a plot into view, where the page draws it, and waits until it is drawn.
+async function plotInView(page, id) {
+  await page.$eval("#" + id, (e) => e.scrollIntoView({ block: "center" }));
+  await page.waitForFunction((i) => document.getElementById(i).getAttribute("aria-busy") === "false",
+    { timeout: stepLimit }, id);
+}
+
 // Moves a range input to VALUE as a user does.
 const setRange = (page, selector, value) => page.$eval(selector, (e, v) => {
   e.value = String(v);
@@ -141,5 +148,5 @@ const setRange = (page, selector, value) => page.$eval(selector, (e, v) => {
 
 module.exports = {
   text, attribute, pause, bytesAt, exportBytes, statusAfter, generate, generateValid, choose,
-  inspectSaying, carrying, dropOnPage, drop, pixelsOf, setRange,
+  inspectSaying, carrying, dropOnPage, drop, pixelsOf, plotInView, setRange,
 };

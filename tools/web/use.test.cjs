@@ -9,7 +9,7 @@ const assert = require("node:assert");
 const fs = require("node:fs");
 const { folders, stepLimit, phone, session, openPage, whenReady, check } =
   require("./browser.cjs");
-const { text, attribute, pause, statusAfter, generate, choose, pixelsOf, exportBytes } =
+const { text, attribute, pause, statusAfter, generate, choose, pixelsOf, plotInView, exportBytes } =
   require("./page.cjs");
 const { exportOptions, freshName, sameBytes, nativeExpectations, generatorRun } =
   require("./native.cjs");
@@ -95,6 +95,7 @@ check("the report within 100 ms of the action", async (t) => {
       const report = document.getElementById("report");
       const started = performance.now();
       new MutationObserver((changes, observer) => {
+        if (!report.textContent.endsWith("valid data file\n")) return;
         observer.disconnect();
         resolve(performance.now() - started);
       }).observe(report, { childList: true, characterData: true, subtree: true });
@@ -200,9 +201,8 @@ check("every-record mode shows consecutive records", async (t) => {
 
 check("the palette's cursor is the entry under the pointer", async () => {
   await opened();
-  const plot = await page.$("#palette-plot");
-  await plot.scrollIntoView();
-  const box = await plot.boundingBox();
+  await plotInView(page, "palette-plot");
+  const box = await (await page.$("#palette-plot")).boundingBox();
   for (const at of [0.3, 0.7]) {
     const x = box.width * at;
     await page.mouse.move(box.x + x, box.y + box.height / 2);

@@ -12,7 +12,7 @@ const { folders, stepLimit, phone, desktop, session, openPage, whenReady, check 
   require("./browser.cjs");
 const {
   text, attribute, pause, bytesAt, exportBytes, statusAfter, generate, choose, carrying,
-  dropOnPage, drop, pixelsOf, setRange,
+  dropOnPage, drop, pixelsOf, plotInView, setRange,
 } = require("./page.cjs");
 const {
   exportOptions, freshName, lineDifference, sameBytes, nativeExpectations, nativeFile,
@@ -169,9 +169,8 @@ describe("over HTTP", () => {
         JSON.stringify(entryInfo(fresh, e)));
     }
     // Hovering over the plot picks the entry under the pointer.
-    const plot = await page.$("#palette-plot");
-    await plot.scrollIntoView();
-    const box = await plot.boundingBox();
+    await plotInView(page, "palette-plot");
+    const box = await (await page.$("#palette-plot")).boundingBox();
     await page.mouse.move(box.x + box.width * 0.7, box.y + box.height / 2);
     const entry = Number(await page.$eval("#palette-entry", (e) => e.value));
     assert.ok(entry >= 600 && entry <= 800 &&
@@ -235,8 +234,10 @@ describe("over HTTP", () => {
   // The plot where each section's wrong values are marked.
   const markedPlots = { movement: "paths", palette: "palette-plot", random: "random" };
 
-  // How many pixels of each plot have the page's mark colour, by the plot's id.
+  // How many pixels of each plot have the page's mark colour, by the plot's id, each plot
+  // seen on the screen.
   async function markPixels() {
+    for (const id of Object.values(markedPlots)) await plotInView(page, id);
     return page.evaluate((ids, pixels) => {
       const mark = getComputedStyle(document.documentElement).getPropertyValue("--mark").trim();
       const want = [1, 3, 5].map((k) => parseInt(mark.slice(k, k + 2), 16));
