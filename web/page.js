@@ -469,7 +469,9 @@ function start(program) {
         emptied[id] = state.shown;
       }
     }
-    if (pending.length > 0 && !pending.scheduled) {
+    // The work of an action ends with the plots in view drawn; a task then says it is done.
+    const finishing = state.status.busy && !state.reading;
+    if ((pending.length > 0 || finishing) && !pending.scheduled) {
       pending.scheduled = setTimeout(drawPending, 0);
     }
   }
