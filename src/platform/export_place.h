@@ -55,11 +55,12 @@ using stream_filler = std::function<bool(std::FILE*)>;
 // failed. The program's own standard output or error, by any name of it (/dev/stdout,
 // /dev/fd/2, another name of the same file), is written through its descriptor: after what
 // the program printed there, appending where it was opened to append, and never replaced.
-// A regular file is written beside it under a temporary name (a shorter one where the name
-// leaves no room for a suffix), made to reach the disk, and renamed over it once complete,
-// so a failed export, or one ended by a signal, leaves nothing behind and a previous file
-// stays as it was. A device or a FIFO is written directly and never removed, and so is a
-// writable file in a folder where no temporary file can be made.
+// A regular file is written beside it, without a name where the file system can, else under
+// a temporary name (a shorter one where the name leaves no room for a suffix), made to reach
+// the disk, and only then given the target's name, so a failed export, or one ended by a
+// signal, leaves nothing behind and a previous file stays as it was. A device or a FIFO is
+// written directly and never removed, and so is a writable file in a folder where no
+// temporary file can be made.
 int put_in_place(const target& t, const stream_filler& fill);
 
 }  // namespace platform
