@@ -323,6 +323,22 @@ describe("over HTTP", () => {
     });
   }
 
+  // A value beyond a plot's scale is marked at its edge, with its value, where the same
+  // damage within the scale is not: more of the mark's colour than for a value within it.
+  check("values beyond the plots' scale", async (t) => {
+    for (const [name, within, plot] of [["OFFGRID.DAT", "MOVEMENT.DAT", "paths"],
+      ["HIGH.DAT", "PALETTE.DAT", "palette-plot"]]) {
+      await choose(page, within);
+      const inside = (await markPixels())[plot];
+      await choose(page, name);
+      const beyond = (await markPixels())[plot];
+      assert.ok(beyond >= inside + 40, name + " has " + beyond + " pixels of the mark on #" + plot +
+        ", " + within + " " + inside + ": nothing marks the value beyond the scale");
+      t.diagnostic(name + ": " + beyond + " pixels of the mark on #" + plot + ", " + within + " " +
+        inside);
+    }
+  });
+
   // What a page shows of a file: none of it may stay once a seed time is refused.
   async function leftShown() {
     return page.evaluate((pixels) => {
