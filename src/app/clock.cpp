@@ -24,7 +24,7 @@ std::size_t shown_as_it_is(const char* c, const char* end) {
     std::size_t run = 0;
     while (c + run < end) {
         const std::size_t length =
-            text::printable_length(c + run, static_cast<std::size_t>(end - c - run));
+            text::printable_length(c + run, static_cast<std::size_t>(end - c) - run);
         if (length == 0) break;
         run += length;
     }
