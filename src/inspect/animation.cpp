@@ -92,42 +92,56 @@ bool put_out(bytes& apng, std::FILE* out) {
 
 }  // namespace
 
-bool write_animation(const unsigned char* data, std::FILE* out) {
+bool write_next_frame(animation_progress& progress) {
+    const std::uint32_t n = progress.frames_written;
+    if (n >= animation::frame_count) return false;
     constexpr std::size_t pixels = static_cast<std::size_t>(preview::width) * preview::height;
     std::vector<std::uint8_t> rgba(4 * pixels), rgb(3 * pixels);
-    bytes apng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::uint32_t seq = 0;
-    for (std::uint32_t n = 0; n < animation::frame_count; ++n) {
-        preview::draw_frame(data, n, rgba.data());
-        for (std::size_t k = 0; k < pixels; ++k)
-            for (std::size_t c = 0; c < 3; ++c) rgb[3 * k + c] = rgba[4 * k + c];
-        const bytes png = png::encode(rgb.data(), preview::width, preview::height, 3);
-        bool framed = false;
-        for (const chunk& c : chunks_of(png)) {
-            if (n == 0 && c.type == "IHDR") {
-                put_chunk(apng, "IHDR", c.data, c.size);
-                bytes control;
-                put_u32(control, animation::frame_count);
-                put_u32(control, 0);  // plays: forever
-                put_chunk(apng, "acTL", control.data(), control.size());
-            }
-            if (c.type != "IDAT") continue;
-            if (!framed) put_frame_control(apng, seq++);
-            framed = true;
-            if (n == 0) {
-                put_chunk(apng, "IDAT", c.data, c.size);
-            } else {
-                bytes frame_data;
-                put_u32(frame_data, seq++);
-                frame_data.insert(frame_data.end(), c.data, c.data + c.size);
-                put_chunk(apng, "fdAT", frame_data.data(), frame_data.size());
-            }
+    bytes apng;
+    if (n == 0) apng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    preview::draw_frame(progress.data, n, rgba.data());
+    for (std::size_t k = 0; k < pixels; ++k)
+        for (std::size_t c = 0; c < 3; ++c) rgb[3 * k + c] = rgba[4 * k + c];
+    const bytes png = png::encode(rgb.data(), preview::width, preview::height, 3);
+    bool framed = false;
+    for (const chunk& c : chunks_of(png)) {
+        if (n == 0 && c.type == "IHDR") {
+            put_chunk(apng, "IHDR", c.data, c.size);
+            bytes control;
+            put_u32(control, animation::frame_count);
+            put_u32(control, 0);  // plays: forever
+            put_chunk(apng, "acTL", control.data(), control.size());
         }
-        // No image data: the encoder could not allocate its buffers.
-        if (!framed || !put_out(apng, out)) return false;
+        if (c.type != "IDAT") continue;
+        if (!framed) put_frame_control(apng, progress.sequence++);
+        framed = true;
+        if (n == 0) {
+            put_chunk(apng, "IDAT", c.data, c.size);
+        } else {
+            bytes frame_data;
+            put_u32(frame_data, progress.sequence++);
+            frame_data.insert(frame_data.end(), c.data, c.data + c.size);
+            put_chunk(apng, "fdAT", frame_data.data(), frame_data.size());
+        }
     }
+    // No image data: the encoder could not allocate its buffers.
+    if (!framed || !put_out(apng, progress.out)) return false;
+    progress.frames_written = n + 1;
+    return true;
+}
+
+bool finish_animation(animation_progress& progress) {
+    if (progress.frames_written != animation::frame_count) return false;
+    bytes apng;
     put_chunk(apng, "IEND", nullptr, 0);
-    return put_out(apng, out) && !std::ferror(out);
+    return put_out(apng, progress.out) && !std::ferror(progress.out);
+}
+
+bool write_animation(const unsigned char* data, std::FILE* out) {
+    animation_progress progress{data, out};
+    while (progress.frames_written < animation::frame_count)
+        if (!write_next_frame(progress)) return false;
+    return finish_animation(progress);
 }
 
 }  // namespace inspect
