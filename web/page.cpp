@@ -48,6 +48,15 @@ struct wrong_value {
     std::size_t length;
 };
 
+// The animation export made a frame at a call, of its own copy of the file shown and into a
+// file of its own, so that nothing the page does between the calls changes it.
+struct animation_job {
+    std::vector<unsigned char> data;
+    web::memory_file output;
+    std::FILE* out = nullptr;  // open while frames are yet to be written
+    inspect::animation_progress progress{nullptr, nullptr};
+};
+
 // Everything the page holds between its calls.
 struct page_state {
     // What the page was last given or made: at most one byte more than a data file holds.
@@ -62,9 +71,10 @@ struct page_state {
     std::string given_name;      // the name of the file the page was given
     std::string name_shown;      // that name as the report shows it
     std::string message;         // why the last request was refused
-    std::string again;           // the seed time of the last file generated
+    std::string again;           // the seed time that writes the file shown (or generated) again
     std::int64_t generated = 0;  // that seed time's second
     web::memory_file output;     // the last file made: a data file or an export
+    animation_job animation;
 
     // What the readers below last handed out, kept until they are called again.
     std::string readout;
@@ -118,12 +128,16 @@ int inspect_shown(const std::string& name, std::uintmax_t size, std::int64_t mod
     page.report = inspect::report(name, size, page.found, modified);
     page.shown_whole = page.found.size_ok;
     locate_wrong_values();
+    page.again.clear();
     if (!page.found.size_ok) return not_a_data_file;
-    return inspect::is_valid(page.found) ? valid : damaged;
+    if (!inspect::is_valid(page.found)) return damaged;
+    page.again = inspect::format("%" PRId64, inspect::again_seed_time(*page.found.seed, modified));
+    return valid;
 }
 
 // Lets the file shown go, after a refusal.
 void forget() {
+    page.again.clear();
     page.shown.clear();
     page.shown_whole = false;
     page.found = {};
@@ -237,7 +251,8 @@ EMSCRIPTEN_KEEPALIVE const char* yux_data_name() { return datafile::name; }
 EMSCRIPTEN_KEEPALIVE int yux_component_top() { return component_top; }
 EMSCRIPTEN_KEEPALIVE int yux_random_top() { return static_cast<int>(datafile::max_random_value); }
 
-// The seed time that writes the last generated file again, as SOURCE_DATE_EPOCH would.
+// The seed time that writes the last file generated, or the valid file shown, again, as
+// SOURCE_DATE_EPOCH would and as the file's report says; "" for any other file.
 EMSCRIPTEN_KEEPALIVE const char* yux_again() { return page.again.c_str(); }
 
 // The table of exports: how many there are, and for each its key, the name of the file it
@@ -265,6 +280,58 @@ EMSCRIPTEN_KEEPALIVE int yux_picture_export() {
         if (export_at(k)->picture) return k;
     return -1;
 }
+
+// The export made a frame at a call, by yux_animation_begin and yux_animation_frame; -1 when
+// there is none. Its frames.
+EMSCRIPTEN_KEEPALIVE int yux_animation_export() {
+    for (int k = 0; k < yux_export_count(); ++k)
+        if (export_at(k)->write == inspect::write_animation) return k;
+    return -1;
+}
+EMSCRIPTEN_KEEPALIVE int yux_animation_frames() {
+    return static_cast<int>(inspect::animation::frame_count);
+}
+
+// Starts the animation of the file shown, dropping one not yet finished; false, with
+// yux_message saying why, when the file shown is not whole.
+EMSCRIPTEN_KEEPALIVE bool yux_animation_begin() {
+    animation_job& job = page.animation;
+    if (job.out) std::fclose(job.out);
+    job.out = nullptr;
+    if (!page.shown_whole) {
+        page.message = "nothing to export: the file does not hold the bytes of a data file\n";
+        return false;
+    }
+    job.data = page.shown;
+    job.out = job.output.open();
+    job.progress = {job.data.data(), job.out};
+    if (job.out) return true;
+    page.message = "the animation could not be written\n";
+    return false;
+}
+
+// Writes the animation's next frame, and after the last its end: the frames written, its
+// bytes in yux_animation_output once there are all of them; -1, with yux_message saying
+// why, when it could not be written or none was begun.
+EMSCRIPTEN_KEEPALIVE int yux_animation_frame() {
+    animation_job& job = page.animation;
+    inspect::animation_progress& progress = job.progress;
+    bool written = job.out && inspect::write_next_frame(progress);
+    if (written && progress.frames_written < inspect::animation::frame_count)
+        return static_cast<int>(progress.frames_written);
+    if (job.out) {
+        written = written && inspect::finish_animation(progress);
+        written = platform::close_written(job.out) == 0 && written;
+        job.out = nullptr;
+    }
+    if (written) return static_cast<int>(progress.frames_written);
+    page.message = "the animation could not be written\n";
+    return -1;
+}
+EMSCRIPTEN_KEEPALIVE const unsigned char* yux_animation_output() {
+    return page.animation.output.data();
+}
+EMSCRIPTEN_KEEPALIVE std::size_t yux_animation_size() { return page.animation.output.size(); }
 
 // Writes export k of the file shown into yux_output; false, with yux_message saying why,
 // when there is none or the file shown is not whole.

@@ -45,10 +45,12 @@ function bridge(yux) {
     randomTop: yux._yux_random_top(),
   };
   const exportList = [];
+  const animationFrames = yux._yux_animation_frames();
   for (let k = 0; k < yux._yux_export_count(); ++k) {
     exportList.push({ k, key: text(yux._yux_export_key(k)), file: text(yux._yux_export_file(k)),
       holds: text(yux._yux_export_holds(k)), type: text(yux._yux_export_type(k)),
-      picture: k === yux._yux_picture_export() });
+      picture: k === yux._yux_picture_export(),
+      frames: k === yux._yux_animation_export() ? animationFrames : 0 });
   }
   const output = () => copy(yux.HEAPU8, yux._yux_output(), yux._yux_output_size());
   const message = () => text(yux._yux_message());
@@ -68,17 +70,19 @@ function bridge(yux) {
       if (yux._yux_generate() < 0) return { refusal: message() };
       return { bytes: output(), again: text(yux._yux_again()) };
     },
-    // The file generated last, inspected: its verdict and report.
+    // The file generated last, inspected: its verdict, report and the seed time that writes
+    // it again.
     inspectGenerated() {
       const verdict = yux._yux_inspect_generated();
-      return { verdict, report: text(yux._yux_report()) };
+      return { verdict, report: text(yux._yux_report()), again: text(yux._yux_again()) };
     },
-    // The first bytes of a file given to the page: its verdict and report.
+    // The first bytes of a file given to the page: its verdict, report, and for a valid file
+    // the seed time that writes it again.
     inspect(file) {
       yux.HEAPU8.set(file.head, yux._yux_input(file.head.length));
       putText(file.name, (n) => yux._yux_name(n));
       const verdict = yux._yux_inspect(file.size, file.lastModified);
-      return { verdict, report: text(yux._yux_report()) };
+      return { verdict, report: text(yux._yux_report()), again: text(yux._yux_again()) };
     },
     // What the plots show of the file inspected last, and its wrong values.
     tables() {
@@ -107,6 +111,16 @@ function bridge(yux) {
     frameInfo: (n) => text(yux._yux_frame_info(n)),
     entryInfo: (e) => text(yux._yux_palette_info(e)),
     exportBytes: (k) => yux._yux_export(k) ? { bytes: output() } : { refusal: message() },
+    // The animation of the file shown, a frame at a call: begun, then each frame in turn; the
+    // frames written, and once all are, its bytes.
+    beginAnimation: () => yux._yux_animation_begin() ? {} : { refusal: message() },
+    animationFrame() {
+      const written = yux._yux_animation_frame();
+      if (written < 0) return { refusal: message() };
+      if (written < animationFrames) return { written };
+      const bytes = copy(yux.HEAPU8, yux._yux_animation_output(), yux._yux_animation_size());
+      return { written, bytes };
+    },
   };
 }
 
@@ -230,6 +244,18 @@ function ticks(first, last, step) {
   return list;
 }
 
+// Runs work in a task of its own, after what the page already has to do: the browser draws
+// and takes input between such tasks.
+function nextTask(work) {
+  if (typeof scheduler !== "undefined" && scheduler.postTask) {
+    scheduler.postTask(work);
+    return;
+  }
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => work();
+  channel.port2.postMessage(null);
+}
+
 function copyOf(canvas) {
   const copy = document.createElement("canvas");
   copy.width = canvas.width;
@@ -250,6 +276,7 @@ function start(program) {
     picked: -1,
     generated: null, // the file generated last: its bytes and the seed time that writes it again
     shown: null,     // the file shown: verdict, report, tables, the exports made of it
+    making: null,    // an export of the file shown made a frame a task: how far it is
     frame: 0,
     entry: 0,
     playing: false,
@@ -326,12 +353,13 @@ function start(program) {
     const generated = state.generated;
     setLink(element("download-data"), "href",
       generated ? urlOf(generated.bytes, "application/octet-stream") : null);
-    put("again", "hidden", !generated);
-    const again = generated ? generated.again : "";
-    put("again-command", "textContent", generated ? "SOURCE_DATE_EPOCH=" + again + " yuxplasm" : "");
+    // The file shown, or else the one generated, made again: the command its report gives.
+    const again = state.shown ? state.shown.again : generated ? generated.again : "";
+    put("again", "hidden", !again);
+    put("again-command", "textContent", again ? "SOURCE_DATE_EPOCH=" + again + " yuxplasm" : "");
     const link = element("again-link");
-    setLink(link, "href", generated ? "#seed-time=" + encodeURIComponent(again) : null);
-    put("again-link", "textContent", generated ? link.href : "");
+    setLink(link, "href", again ? "#seed-time=" + encodeURIComponent(again) : null);
+    put("again-link", "textContent", again ? link.href : "");
   }
 
   function renderReport() {
@@ -344,6 +372,11 @@ function start(program) {
       setLink(link, "href", made ? urlOf(made, e.type) : shown && shown.tables ? "#" : null);
       if (e.picture) setLink(element("picture"), "src", made ? urlOf(made, e.type) : null);
     }
+    const making = state.making;
+    put("export-progress", "textContent", !making ? ""
+      : making.written < making.frames ? "making the " + making.key + ": frame " +
+        (making.written + 1) + " of " + making.frames
+      : making.file + " is made: the download starts, or use its link again");
   }
 
   function renderDamage() {
@@ -709,8 +742,9 @@ function start(program) {
   // A new file shown (or none), from the program's verdict and report on the file it holds.
   function show(result) {
     const tables = result && result.verdict > 0 ? program.tables() : null;
-    state.shown = result ? { verdict: result.verdict, report: result.report, tables, made: {} }
-      : null;
+    state.shown = result ? { verdict: result.verdict, report: result.report,
+      again: result.verdict === 2 ? result.again : "", tables, made: {} } : null;
+    state.making = null;
     const wrongRecord = tables && tables.wrong.find((w) => w.section === "movement");
     const wrongEntry = tables && tables.wrong.find((w) => w.section === "palette");
     state.frame = wrongRecord ? wrongRecord.item : 0;
@@ -847,6 +881,9 @@ function start(program) {
       }
       read.push(entry);
     }
+    // The first shown in a task of its own: with the last one read, it would make a long one.
+    await new Promise((resolve) => nextTask(resolve));
+    if (action !== state.action) return;
     state.files = read;
     state.reading = false;
     pick(0);
@@ -861,6 +898,38 @@ function start(program) {
     }
     state.shown.made[e.key] = made.bytes;
     return true;
+  }
+
+  // Makes an export a frame a task, saying how far it is, and offers it once made; another
+  // action or file stops it.
+  function makeInFrames(e, link) {
+    if (state.making && state.making.shown === state.shown) return;  // under way, or made
+    const begun = program.beginAnimation();
+    if (begun.refusal !== undefined) {
+      say(begun.refusal, "error");
+      render();
+      return;
+    }
+    const job = { key: e.key, file: e.file, frames: e.frames, written: 0, action: state.action,
+      shown: state.shown };
+    state.making = job;
+    render();
+    const next = () => {
+      if (state.making !== job || state.action !== job.action || state.shown !== job.shown) return;
+      const made = program.animationFrame();
+      if (made.refusal !== undefined) {
+        state.making = null;
+        say(made.refusal, "error");
+        render();
+        return;
+      }
+      job.written = made.written;
+      if (made.bytes) state.shown.made[e.key] = made.bytes;
+      render();
+      if (made.bytes) link.click();
+      else nextTask(next);
+    };
+    nextTask(next);
   }
 
   // index.html#seed-time=N: generates the file of seed time N, taken whole.
@@ -903,7 +972,9 @@ function start(program) {
     link.addEventListener("click", (event) => {
       if (!state.shown || !state.shown.tables || state.shown.made[e.key]) return;
       event.preventDefault();
-      if (makeExport(e)) {
+      if (e.frames > 0) {
+        makeInFrames(e, link);
+      } else if (makeExport(e)) {
         render();
         link.click();
       } else {

@@ -58,7 +58,7 @@ std::string describe_again(const findings& found, std::uint16_t seed,
             "block)";
     return format("to write %s again: SOURCE_DATE_EPOCH=%lld yuxplasm%s\n",
                   is_valid(found) ? "this file" : "its random block",
-                  static_cast<long long>(likely ? *likely : seed), why);
+                  static_cast<long long>(again_seed_time(seed, modified)), why);
 }
 
 // Values above 32767, if any, then the seed that gives most of the others and the command
@@ -94,6 +94,12 @@ std::string describe_random(const findings& found, std::optional<std::int64_t> m
 }
 
 }  // namespace
+
+std::int64_t again_seed_time(std::uint16_t seed, std::optional<std::int64_t> modified) {
+    const std::optional<std::int64_t> likely =
+        modified ? likely_generation_time(*modified, seed) : std::nullopt;
+    return likely ? *likely : seed;
+}
 
 // Days since 1970-01-01 become a date of the proleptic Gregorian calendar by counting in
 // 400-year eras of 146097 days, each starting on 1 March so that the leap day ends a year.
