@@ -30,8 +30,9 @@ async function refuseDownloads(browser) {
   refusing.add(browser);
 }
 
-// The bytes of an export of the file shown, which the page makes when its link is used.
-async function exportBytes(page, kind) {
+// Uses the link of an export of the file shown, which the page makes then, and waits until
+// the link holds it.
+async function makeExport(page, kind) {
   const selector = "#download-" + kind;
   const made = (s) => (document.querySelector(s).getAttribute("href") || "").startsWith("blob:");
   if (!await page.evaluate(made, selector)) {
@@ -39,7 +40,12 @@ async function exportBytes(page, kind) {
     await page.$eval(selector, (link) => link.click());
     await page.waitForFunction(made, { timeout: stepLimit }, selector);
   }
-  return bytesAt(page, selector, "href");
+}
+
+// The bytes of an export of the file shown, made when its link is used.
+async function exportBytes(page, kind) {
+  await makeExport(page, kind);
+  return bytesAt(page, "#download-" + kind, "href");
 }
 
 // Waits for the status line to change after an action; its new text.
@@ -147,6 +153,6 @@ const setRange = (page, selector, value) => page.$eval(selector, (e, v) => {
 }, value);
 
 module.exports = {
-  text, attribute, pause, bytesAt, exportBytes, statusAfter, generate, generateValid, choose,
+  text, attribute, pause, bytesAt, makeExport, exportBytes, statusAfter, generate, generateValid, choose,
   inspectSaying, carrying, dropOnPage, drop, pixelsOf, plotInView, setRange,
 };

@@ -1,16 +1,17 @@
 // The page as a user feels it, over HTTP: no task that blocks it for long after any action,
 // the report at once, the preview playing in the first screen, playback that keeps time or
-// shows every record, the palette's cursor under the pointer, exports made when asked for,
-// links whose seed time the programs refuse, names quoted as the report quotes them, and
-// verdicts in colour and in words.
+// shows every record, the palette's cursor under the pointer, exports made when asked for
+// (the animation in short tasks, saying how far it is), the command that makes the file shown
+// again as its report gives it, links whose seed time the programs refuse, names quoted as the
+// report quotes them, and verdicts in colour and in words.
 "use strict";
 
 const assert = require("node:assert");
 const fs = require("node:fs");
 const { folders, stepLimit, phone, session, openPage, whenReady, check } =
   require("./browser.cjs");
-const { text, attribute, pause, statusAfter, generate, choose, pixelsOf, plotInView, exportBytes } =
-  require("./page.cjs");
+const { text, attribute, pause, statusAfter, generate, choose, pixelsOf, plotInView, makeExport,
+  exportBytes } = require("./page.cjs");
 const { exportOptions, freshName, sameBytes, nativeExpectations, generatorRun } =
   require("./native.cjs");
 
@@ -122,6 +123,68 @@ check("exports made when their link is used", async () => {
   const { exports } = expected;
   for (const kind of Object.keys(exportOptions)) {
     sameBytes(exports[kind], await exportBytes(page, kind), "the ." + kind + " export's bytes");
+  }
+});
+
+// The animation, the largest export, made in tasks the page takes between others, saying how
+// far it is; its bytes the native inspector's.
+check("the longest task while the animation is made, and its progress in words", async (t) => {
+  await opened();
+  await choose(page, freshName);
+  await page.$eval("#export-progress", (e) => {
+    window.progressSeen = [];
+    new MutationObserver(() => window.progressSeen.push(e.textContent))
+      .observe(e, { childList: true, characterData: true, subtree: true });
+  });
+  const made = await longestTask(() => makeExport(page, "animation"), 200);
+  const seen = await page.evaluate(() => window.progressSeen);
+  t.diagnostic("longest task while the animation is made " + made.said + " ms, in " +
+    seen.length + " steps of progress");
+  assert.ok(made.thread <= taskLimit, "making the animation took a task of " +
+    made.thread.toFixed(0) + " ms");
+  assert.ok(seen.some((said) => /^making the animation: frame [0-9]+ of 70$/.test(said)),
+    "the page does not say how far the animation is: " + JSON.stringify(seen.slice(0, 3)));
+  sameBytes(expected.exports.animation, await exportBytes(page, "animation"),
+    "the animation's bytes");
+});
+
+check("another action stops the animation being made", async () => {
+  await opened();
+  await choose(page, freshName);
+  await page.$eval("#download-animation", (link) => link.click());
+  await page.waitForFunction(() => /^making the animation: frame/.test(
+    document.getElementById("export-progress").textContent), { timeout: stepLimit });
+  await generate(page, openingSeedTime);
+  await pause(1500);
+  assert.strictEqual(await text(page, "#export-progress"), "", "the animation is still made");
+  const link = await attribute(page, "#download-animation", "href");
+  assert.ok(!link.startsWith("blob:"),
+    "the generated file is offered an animation it never asked for");
+});
+
+// The command the page gives to make the file shown again, and its link, as the report gives it.
+const againCommand = /^to write this file again: (SOURCE_DATE_EPOCH=(-?[0-9]+) yuxplasm)/m;
+
+check("one command to make the file shown again, the report's own", async () => {
+  await opened();
+  const shown = async (what) => {
+    const line = againCommand.exec(await text(page, "#report"));
+    assert.ok(line, what + ": the report gives no command to write it again");
+    assert.strictEqual(await attribute(page, "#again", "hidden"), null,
+      what + ": no command shown");
+    assert.strictEqual(await text(page, "#again-command"), line[1], what);
+    const link = await attribute(page, "#again-link", "href");
+    assert.strictEqual(link, "#seed-time=" + line[2], what + ": the link");
+  };
+  await generate(page, openingSeedTime);
+  await shown("generated");
+  for (const name of [freshName, "LATE.DAT", "EARLY.DAT"]) {
+    await choose(page, name);
+    await shown(name);
+  }
+  for (const name of ["MOVEMENT.DAT", "SEED.DAT", "notes.txt"]) {
+    await choose(page, name);
+    assert.strictEqual(await attribute(page, "#again", "hidden"), "", name + " is given a command");
   }
 });
 

@@ -345,7 +345,7 @@ describe("over HTTP", () => {
       const left = [];
       const byId = (id) => document.getElementById(id);
       for (const id of ["report", "damage", "frame-info", "palette-info", "files", "files-summary",
-        "rate-reached", "again-command"]) {
+        "rate-reached", "again-command", "export-progress"]) {
         if (byId(id).textContent.trim() !== "") left.push("#" + id);
       }
       for (const id of ["frame", "palette-entry"]) {
