@@ -310,23 +310,29 @@ EMSCRIPTEN_KEEPALIVE bool yux_animation_begin() {
     return false;
 }
 
-// Writes the animation's next frame, and after the last its end: the frames written, its
-// bytes in yux_animation_output once there are all of them; -1, with yux_message saying
-// why, when it could not be written or none was begun.
+// Writes the animation's next frame: the frames written; -1, with yux_message saying why,
+// when it could not be written or none was begun.
 EMSCRIPTEN_KEEPALIVE int yux_animation_frame() {
     animation_job& job = page.animation;
-    inspect::animation_progress& progress = job.progress;
-    bool written = job.out && inspect::write_next_frame(progress);
-    if (written && progress.frames_written < inspect::animation::frame_count)
-        return static_cast<int>(progress.frames_written);
-    if (job.out) {
-        written = written && inspect::finish_animation(progress);
-        written = platform::close_written(job.out) == 0 && written;
-        job.out = nullptr;
-    }
-    if (written) return static_cast<int>(progress.frames_written);
+    if (job.out && inspect::write_next_frame(job.progress))
+        return static_cast<int>(job.progress.frames_written);
     page.message = "the animation could not be written\n";
     return -1;
+}
+
+// Writes the animation's end once all its frames are written; true with its bytes in
+// yux_animation_output, or false with yux_message saying why not.
+EMSCRIPTEN_KEEPALIVE bool yux_animation_finish() {
+    animation_job& job = page.animation;
+    if (!job.out) {
+        page.message = "the animation could not be written\n";
+        return false;
+    }
+    const bool finished = inspect::finish_animation(job.progress);
+    const bool written = platform::close_written(job.out) == 0 && finished;
+    job.out = nullptr;
+    if (!written) page.message = "the animation could not be written\n";
+    return written;
 }
 EMSCRIPTEN_KEEPALIVE const unsigned char* yux_animation_output() {
     return page.animation.output.data();

@@ -111,15 +111,16 @@ function bridge(yux) {
     frameInfo: (n) => text(yux._yux_frame_info(n)),
     entryInfo: (e) => text(yux._yux_palette_info(e)),
     exportBytes: (k) => yux._yux_export(k) ? { bytes: output() } : { refusal: message() },
-    // The animation of the file shown, a frame at a call: begun, then each frame in turn; the
-    // frames written, and once all are, its bytes.
+    // The animation of the file shown, a frame at a call: begun, then each frame in turn (the
+    // frames written), then finished (its bytes).
     beginAnimation: () => yux._yux_animation_begin() ? {} : { refusal: message() },
     animationFrame() {
       const written = yux._yux_animation_frame();
-      if (written < 0) return { refusal: message() };
-      if (written < animationFrames) return { written };
-      const bytes = copy(yux.HEAPU8, yux._yux_animation_output(), yux._yux_animation_size());
-      return { written, bytes };
+      return written < 0 ? { refusal: message() } : { written };
+    },
+    finishAnimation() {
+      if (!yux._yux_animation_finish()) return { refusal: message() };
+      return { bytes: copy(yux.HEAPU8, yux._yux_animation_output(), yux._yux_animation_size()) };
     },
   };
 }
@@ -374,8 +375,8 @@ function start(program) {
     }
     const making = state.making;
     put("export-progress", "textContent", !making ? ""
-      : making.written < making.frames ? "making the " + making.key + ": frame " +
-        (making.written + 1) + " of " + making.frames
+      : !making.done ? "making the " + making.key + ": frame " +
+        Math.min(making.written + 1, making.frames) + " of " + making.frames
       : making.file + " is made: the download starts, or use its link again");
   }
 
@@ -916,15 +917,20 @@ function start(program) {
     render();
     const next = () => {
       if (state.making !== job || state.action !== job.action || state.shown !== job.shown) return;
-      const made = program.animationFrame();
+      // Each frame in a task of its own, then the end and the bytes in one more.
+      const made = job.written < job.frames ? program.animationFrame() : program.finishAnimation();
       if (made.refusal !== undefined) {
         state.making = null;
         say(made.refusal, "error");
         render();
         return;
       }
-      job.written = made.written;
-      if (made.bytes) state.shown.made[e.key] = made.bytes;
+      if (made.bytes) {
+        job.done = true;
+        state.shown.made[e.key] = made.bytes;
+      } else {
+        job.written = made.written;
+      }
       render();
       if (made.bytes) link.click();
       else nextTask(next);
