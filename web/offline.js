@@ -26,7 +26,8 @@ function offerUpdate(worker) {
 // A worker that waits while an earlier build's controls the page is a new build.
 function watchForUpdates(registration) {
   const offerWaiting = () => {
-    if (registration.waiting && navigator.serviceWorker.controller) offerUpdate(registration.waiting);
+    if (registration.waiting && navigator.serviceWorker.controller)
+      offerUpdate(registration.waiting);
   };
   offerWaiting();
   registration.addEventListener("updatefound", () => {

@@ -28,8 +28,8 @@ function bridge(yux) {
     const bytes = encoded(value);
     yux.HEAPU8.set(bytes, room(bytes.length));  // room first: a grown heap detaches views
   };
-  const verdictWords = [0, 1, 2].map((v) => ({ line: text(yux._yux_verdict_line(v)),
-    word: text(yux._yux_verdict_word(v)) }));
+  const verdictWords = [0, 1, 2].map(
+      (v) => ({ line: text(yux._yux_verdict_line(v)), word: text(yux._yux_verdict_word(v)) }));
   const sizes = {
     name: text(yux._yux_data_name()),
     readLimit: yux._yux_read_limit(),
@@ -47,10 +47,15 @@ function bridge(yux) {
   const exportList = [];
   const animationFrames = yux._yux_animation_frames();
   for (let k = 0; k < yux._yux_export_count(); ++k) {
-    exportList.push({ k, key: text(yux._yux_export_key(k)), file: text(yux._yux_export_file(k)),
-      holds: text(yux._yux_export_holds(k)), type: text(yux._yux_export_type(k)),
+    exportList.push({
+      k,
+      key: text(yux._yux_export_key(k)),
+      file: text(yux._yux_export_file(k)),
+      holds: text(yux._yux_export_holds(k)),
+      type: text(yux._yux_export_type(k)),
       picture: k === yux._yux_picture_export(),
-      frames: k === yux._yux_animation_export() ? animationFrames : 0 });
+      frames: k === yux._yux_animation_export() ? animationFrames : 0
+    });
   }
   const output = () => copy(yux.HEAPU8, yux._yux_output(), yux._yux_output_size());
   const message = () => text(yux._yux_message());
@@ -88,8 +93,12 @@ function bridge(yux) {
     tables() {
       const wrong = [];
       for (let k = 0; k < yux._yux_wrong_count(); ++k) {
-        wrong.push({ section: text(yux._yux_wrong_section(k)), item: yux._yux_wrong_item(k),
-          offset: yux._yux_wrong_offset(k), length: yux._yux_wrong_length(k) });
+        wrong.push({
+          section: text(yux._yux_wrong_section(k)),
+          item: yux._yux_wrong_item(k),
+          offset: yux._yux_wrong_offset(k),
+          length: yux._yux_wrong_length(k)
+        });
       }
       return {
         points: copy(yux.HEAP32, yux._yux_points() / 4, 4 * sizes.frames),
@@ -100,8 +109,10 @@ function bridge(yux) {
     },
     // The bytes of the file inspected last and of the generator's file beside it, from first.
     bytesAround(first, count) {
-      return { found: copy(yux.HEAPU8, yux._yux_shown() + first, count),
-        expected: copy(yux.HEAPU8, yux._yux_expected() + first, count) };
+      return {
+        found: copy(yux.HEAPU8, yux._yux_shown() + first, count),
+        expected: copy(yux.HEAPU8, yux._yux_expected() + first, count)
+      };
     },
     // Frame n's pixels, copied into the page's array of them.
     frameInto(n, pixels) {
@@ -153,8 +164,12 @@ function fitted(canvas) {
 // values into it.
 function plotArea(width, height, xs, ys) {
   const left = 46, right = 22, top = 26, bottom = 38;
-  const area = { left, top, width: Math.max(1, width - left - right),
-    height: Math.max(1, height - top - bottom) };
+  const area = {
+    left,
+    top,
+    width: Math.max(1, width - left - right),
+    height: Math.max(1, height - top - bottom)
+  };
   area.x = (v) => area.left + (v - xs[0]) / (xs[1] - xs[0]) * area.width;
   area.y = (v) => area.top + (v - ys[0]) / (ys[1] - ys[0]) * area.height;
   area.value = (px) => xs[0] + (px - area.left) / area.width * (xs[1] - xs[0]);
@@ -271,13 +286,13 @@ function start(program) {
 
   // Everything the page shows follows from this state; render() draws it.
   const state = {
-    action: 0,       // raised by each generation and choice of files: older work stops
+    action: 0,  // raised by each generation and choice of files: older work stops
     status: { text: "", kind: "", busy: false },
-    files: [],       // the files given last: name, quoted name, first bytes, verdict
+    files: [],  // the files given last: name, quoted name, first bytes, verdict
     picked: -1,
-    generated: null, // the file generated last: its bytes and the seed time that writes it again
-    shown: null,     // the file shown: verdict, report, tables, the exports made of it
-    making: null,    // an export of the file shown made a frame a task: how far it is
+    generated: null,  // the file generated last: its bytes and the seed time that writes it again
+    shown: null,      // the file shown: verdict, report, tables, the exports made of it
+    making: null,     // an export of the file shown made a frame a task: how far it is
     frame: 0,
     entry: 0,
     playing: false,
@@ -288,11 +303,13 @@ function start(program) {
   const pending = [];  // drawing left for later tasks, so that none blocks the page for long
 
   const verdictKind = ["foreign", "damaged", "valid"];
-  const say = (text, kind, busy = false) => { state.status = { text, kind, busy }; };
+  const say = (text, kind, busy = false) => {
+    state.status = { text, kind, busy };
+  };
 
   // ---- Rendering: every element from the state.
 
-  const drawn = {};  // what each part of the page was last drawn from
+  const drawn = {};        // what each part of the page was last drawn from
   const urls = new Map();  // object URL of each bytes shown
 
   const urlOf = (bytes, type) => {
@@ -302,7 +319,8 @@ function start(program) {
   // Lets the URLs of bytes no longer in the state go.
   function releaseUrls() {
     const kept = new Set([state.generated && state.generated.bytes]);
-    if (state.shown) for (const made of Object.values(state.shown.made)) kept.add(made);
+    if (state.shown)
+      for (const made of Object.values(state.shown.made)) kept.add(made);
     for (const [bytes, url] of urls) {
       if (!kept.has(bytes)) {
         URL.revokeObjectURL(url);
@@ -346,14 +364,15 @@ function start(program) {
     if (files.length < 2) return "";
     const counts = new Map();
     for (const file of files) counts.set(file.word, (counts.get(file.word) || 0) + 1);
-    return files.length + " files: " +
-      Array.from(counts, ([word, count]) => count + " " + word).join(", ");
+    return files.length +
+        " files: " + Array.from(counts, ([word, count]) => count + " " + word).join(", ");
   }
 
   function renderGenerated() {
     const generated = state.generated;
-    setLink(element("download-data"), "href",
-      generated ? urlOf(generated.bytes, "application/octet-stream") : null);
+    setLink(
+        element("download-data"), "href",
+        generated ? urlOf(generated.bytes, "application/octet-stream") : null);
     // The file shown, or else the one generated, made again: the command its report gives.
     const again = state.shown ? state.shown.again : generated ? generated.again : "";
     put("again", "hidden", !again);
@@ -374,10 +393,11 @@ function start(program) {
       if (e.picture) setLink(element("picture"), "src", made ? urlOf(made, e.type) : null);
     }
     const making = state.making;
-    put("export-progress", "textContent", !making ? ""
-      : !making.done ? "making the " + making.key + ": frame " +
-        Math.min(making.written + 1, making.frames) + " of " + making.frames
-      : making.file + " is made: the download starts, or use its link again");
+    put("export-progress", "textContent",
+        !making          ? "" :
+            !making.done ? "making the " + making.key + ": frame " +
+                Math.min(making.written + 1, making.frames) + " of " + making.frames :
+                           making.file + " is made: the download starts, or use its link again");
   }
 
   function renderDamage() {
@@ -404,13 +424,13 @@ function start(program) {
     part.append(title);
     if (wrong.offset >= fileSize) {
       title.textContent = wrong.section + " section: no seed gives most of its values, " +
-        "so no value of it can be named as the wrong one";
+          "so no value of it can be named as the wrong one";
       return part;
     }
     part.dataset.offset = String(wrong.offset);
     title.textContent = wrong.section + " section: first wrong value at byte " + wrong.offset +
-      " (0x" + wrong.offset.toString(16).toUpperCase() + "), " +
-      { movement: "record ", palette: "entry ", random: "value " }[wrong.section] + wrong.item;
+        " (0x" + wrong.offset.toString(16).toUpperCase() + "), " +
+        { movement: "record ", palette: "entry ", random: "value " }[wrong.section] + wrong.item;
     const first = Math.max(0, Math.min(fileSize - 24, (wrong.offset & ~7) - 8));
     const { found, expected } = program.bytesAround(first, 24);
     const pre = document.createElement("pre");
@@ -455,8 +475,9 @@ function start(program) {
     const reached = state.reached;
     if (!state.playing || !reached) return "";
     const skipped = reached.records - reached.drawn;
-    return "drawing " + reached.drawn + " frames a second" + (skipped > 0
-      ? ", " + reached.records + " records a second: " + skipped + " skipped" : ", every record");
+    return "drawing " + reached.drawn + " frames a second" +
+        (skipped > 0 ? ", " + reached.records + " records a second: " + skipped + " skipped" :
+                       ", every record");
   }
 
   const previewContext = element("preview").getContext("2d");
@@ -480,7 +501,7 @@ function start(program) {
   // the moving parts (the current frame's points, the palette's cursor) over it.
   const layers = {};
   const emptied = {};  // the file each plot out of view was last emptied for
-  let look = 0;  // raised when the plots' sizes or the colour scheme change
+  let look = 0;        // raised when the plots' sizes or the colour scheme change
   const plots = { paths: drawPaths, "palette-plot": drawPalette, random: drawRandom };
   // What moves over each plot: the layer is put back only when it changes.
   const moving = { paths: () => state.frame, "palette-plot": () => state.entry, random: () => 0 };
@@ -517,8 +538,13 @@ function start(program) {
     if (id) {
       const area = plots[id](state.shown && state.shown.tables);
       const canvas = element(id);
-      layers[id] = { shown: state.shown, look, canvas: copyOf(canvas), area,
-        ratio: canvas.width / canvas.getBoundingClientRect().width || 1 };
+      layers[id] = {
+        shown: state.shown,
+        look,
+        canvas: copyOf(canvas),
+        area,
+        ratio: canvas.width / canvas.getBoundingClientRect().width || 1
+      };
       emptied[id] = undefined;
     } else {
       if (pictureInView() && state.shown && state.shown.tables && !state.shown.made[picture.key]) {
@@ -577,8 +603,9 @@ function start(program) {
   function drawPaths(tables) {
     const { context, width, height } = fitted(element("paths"));
     const area = plotArea(width, height, [0, sizes.gridWidth], [0, sizes.gridRows]);
-    drawAxes(context, area, ticks(0, sizes.gridWidth, width < 500 ? 80 : 40),
-      ticks(0, sizes.gridRows, 20), "column, in cells", "row, in cells");
+    drawAxes(
+        context, area, ticks(0, sizes.gridWidth, width < 500 ? 80 : 40),
+        ticks(0, sizes.gridRows, 20), "column, in cells", "row, in cells");
     legend(context, area, [["--lead", "leading point"], ["--second", "second point"]]);
     if (!tables) return area;
     context.lineWidth = 1;
@@ -636,8 +663,9 @@ function start(program) {
     const { context, width, height } = fitted(element("palette-plot"));
     const top = sizes.componentTop;
     const area = plotArea(width, height, [0, sizes.entries - 1], [top, 0]);
-    drawAxes(context, area, ticks(0, sizes.entries - 1, width < 500 ? 256 : 128),
-      ticks(0, top, 16), "entry", "value, 0 to " + top);
+    drawAxes(
+        context, area, ticks(0, sizes.entries - 1, width < 500 ? 256 : 128), ticks(0, top, 16),
+        "entry", "value, 0 to " + top);
     legend(context, area, [["--red", "red"], ["--green", "green"], ["--blue", "blue"]]);
     if (!tables) return area;
     context.lineWidth = 1.5;
@@ -656,7 +684,8 @@ function start(program) {
     }
     above.forEach(([e, value], k) => {
       edgeMarker(context, area.x(e), area.top, true);
-      if (k < 4) markLabel(context, area, area.x(e), area.top + 10 + 14 * k, "entry " + e + ": " + value);
+      if (k < 4)
+        markLabel(context, area, area.x(e), area.top + 10 + 14 * k, "entry " + e + ": " + value);
     });
     for (const wrong of tables.wrong.filter((w) => w.section === "palette")) {
       const x = area.x(wrong.item);
@@ -702,8 +731,9 @@ function start(program) {
       context.lineWidth = 1;
       // A box around the value, kept whole inside the picture at its edges.
       const inside = (at, size) => Math.min(Math.max(at, 4), size - 5) - 3.5;
-      context.strokeRect(inside(wrong.item % canvas.width, canvas.width),
-        inside(Math.floor(wrong.item / canvas.width), canvas.height), 8, 8);
+      context.strokeRect(
+          inside(wrong.item % canvas.width, canvas.width),
+          inside(Math.floor(wrong.item / canvas.width), canvas.height), 8, 8);
     }
 
     const fit = fitted(element("histogram"));
@@ -711,18 +741,20 @@ function start(program) {
     const bins = new Array(histogramBins).fill(0);
     let most = 1024;
     if (tables) {
-      for (const value of tables.random) bins[Math.min(histogramBins - 1, Math.floor(value / binWidth))] += 1;
+      for (const value of tables.random)
+        bins[Math.min(histogramBins - 1, Math.floor(value / binWidth))] += 1;
       most = Math.max(most, ...bins);
     }
     const top = Math.ceil(most / 256) * 256;
     const area = plotArea(fit.width, fit.height, [0, sizes.randomTop + 1], [top, 0]);
-    drawAxes(fit.context, area, ticks(0, sizes.randomTop + 1, fit.width < 400 ? 16384 : 8192),
-      ticks(0, top, top > 1024 ? 512 : 256), "value", "values in bin");
+    drawAxes(
+        fit.context, area, ticks(0, sizes.randomTop + 1, fit.width < 400 ? 16384 : 8192),
+        ticks(0, top, top > 1024 ? 512 : 256), "value", "values in bin");
     fit.context.fillStyle = colour("--accent");
     for (let b = 0; tables && b < histogramBins; ++b) {
       const x0 = area.x(b * binWidth), x1 = area.x((b + 1) * binWidth);
-      fit.context.fillRect(x0 + 0.5, area.y(bins[b]), Math.max(1, x1 - x0 - 1),
-        area.y(0) - area.y(bins[b]));
+      fit.context.fillRect(
+          x0 + 0.5, area.y(bins[b]), Math.max(1, x1 - x0 - 1), area.y(0) - area.y(bins[b]));
     }
     return null;
   }
@@ -743,8 +775,14 @@ function start(program) {
   // A new file shown (or none), from the program's verdict and report on the file it holds.
   function show(result) {
     const tables = result && result.verdict > 0 ? program.tables() : null;
-    state.shown = result ? { verdict: result.verdict, report: result.report,
-      again: result.verdict === 2 ? result.again : "", tables, made: {} } : null;
+    state.shown = result ? {
+      verdict: result.verdict,
+      report: result.report,
+      again: result.verdict === 2 ? result.again : "",
+      tables,
+      made: {}
+    } :
+                           null;
     state.making = null;
     const wrongRecord = tables && tables.wrong.find((w) => w.section === "movement");
     const wrongEntry = tables && tables.wrong.find((w) => w.section === "palette");
@@ -766,15 +804,23 @@ function start(program) {
   }
 
   // Playback, paced by the display's frames and by the time between them.
-  const playback = { token: 0, started: 0, startFrame: 0, last: 0, second: 0, drawn: 0, records: 0 };
+  const
+      playback = { token: 0, started: 0, startFrame: 0, last: 0, second: 0, drawn: 0, records: 0 };
   function tick(now, token) {
     if (!state.playing || token !== playback.token) return;
     if (playback.started === null) {
-      Object.assign(playback, { started: now, startFrame: state.frame, second: now, drawn: 0,
-        records: 0, last: state.frame });
+      Object.assign(playback, {
+        started: now,
+        startFrame: state.frame,
+        second: now,
+        drawn: 0,
+        records: 0,
+        last: state.frame
+      });
     } else {
-      const due = state.rate === "every" ? state.frame + 1
-        : playback.startFrame + Math.floor((now - playback.started) * state.rate / 1000);
+      const due = state.rate === "every" ?
+          state.frame + 1 :
+          playback.startFrame + Math.floor((now - playback.started) * state.rate / 1000);
       const next = due % sizes.frames;
       if (next !== state.frame) {
         playback.drawn += 1;
@@ -783,8 +829,10 @@ function start(program) {
       }
       if (now - playback.second >= 1000) {
         const scale = 1000 / (now - playback.second);
-        state.reached = { drawn: Math.round(playback.drawn * scale),
-          records: Math.round(playback.records * scale) };
+        state.reached = {
+          drawn: Math.round(playback.drawn * scale),
+          records: Math.round(playback.records * scale)
+        };
         Object.assign(playback, { second: now, drawn: 0, records: 0 });
       }
     }
@@ -823,9 +871,11 @@ function start(program) {
       const took = performance.now() - started;
       show(result);
       const word = sizes.name + " " + program.verdict(result.verdict).line;
-      say(word + (opening ? ", generated for seed time " + made.again + " as the page opened, " +
-        "and playing. Generate another, or choose files to inspect."
-        : ". Generated in " + took.toFixed(0) + " ms."), verdictKind[result.verdict], true);
+      say(word +
+              (opening ? ", generated for seed time " + made.again + " as the page opened, " +
+                       "and playing. Generate another, or choose files to inspect." :
+                         ". Generated in " + took.toFixed(0) + " ms."),
+          verdictKind[result.verdict], true);
       render();
     }, 0);
   }
@@ -833,8 +883,8 @@ function start(program) {
   // A file given to the page, inspected: its verdict as the list shows it.
   function inspectGiven(file) {
     const result = program.inspect(file);
-    Object.assign(file, { kind: verdictKind[result.verdict],
-      word: program.verdict(result.verdict).word });
+    Object.assign(
+        file, { kind: verdictKind[result.verdict], word: program.verdict(result.verdict).word });
     return result;
   }
 
@@ -869,8 +919,12 @@ function start(program) {
     render();
     const read = [];
     for (const file of files) {
-      const entry = { name: file.name, quoted: program.quoted(file.name), size: file.size,
-        lastModified: file.lastModified };
+      const entry = {
+        name: file.name,
+        quoted: program.quoted(file.name),
+        size: file.size,
+        lastModified: file.lastModified
+      };
       try {
         // Only as much as tells a data file: a huge file is never read whole.
         entry.head = new Uint8Array(await file.slice(0, sizes.readLimit).arrayBuffer());
@@ -911,8 +965,14 @@ function start(program) {
       render();
       return;
     }
-    const job = { key: e.key, file: e.file, frames: e.frames, written: 0, action: state.action,
-      shown: state.shown };
+    const job = {
+      key: e.key,
+      file: e.file,
+      frames: e.frames,
+      written: 0,
+      action: state.action,
+      shown: state.shown
+    };
     state.making = job;
     render();
     const next = () => {

@@ -11,8 +11,15 @@ const { after, before, describe } = require("node:test");
 const { folders, stepLimit, session, openPage, check } = require("./browser.cjs");
 const { text, attribute, bytesAt, exportBytes, generate, choose, drop } = require("./page.cjs");
 const {
-  exportOptions, exportName, freshName, lineDifference, sameBytes, nativeExpectations,
-  generatorRun, nativeFile, nativeReportAt,
+  exportOptions,
+  exportName,
+  freshName,
+  lineDifference,
+  sameBytes,
+  nativeExpectations,
+  generatorRun,
+  nativeFile,
+  nativeReportAt,
 } = require("./native.cjs");
 
 const pinnedSeedTimes = ["4323283200", "1700000000"];  // 2107, beyond a 32-bit time_t; 2023
@@ -21,7 +28,9 @@ const caseNames = fs.readdirSync(folders.cases).sort();
 
 const chromium = session();
 let expected;
-before(() => { expected = nativeExpectations(); });
+before(() => {
+  expected = nativeExpectations();
+});
 
 // A generated file's report is the native inspector's on the same bytes dated at its seed
 // time (a second of the run, for the clock's), and it names the command the page offers
@@ -32,13 +41,16 @@ async function checkGeneratedReport(page, bytes, run, seedTime) {
   if (seedTime) seconds.push(Number(seedTime));
   for (let second = run.first; !seedTime && second <= run.last; ++second) seconds.push(second);
   const at = seconds.find((second) => nativeReportAt(bytes, second) === report);
-  assert.ok(at !== undefined, "the report is not the native inspector's for the file dated " +
-    seconds[0] + (seconds.length > 1 ? " to " + seconds[seconds.length - 1] : "") + ": " +
-    lineDifference(nativeReportAt(bytes, seconds[0]), report));
+  assert.ok(
+      at !== undefined,
+      "the report is not the native inspector's for the file dated " + seconds[0] +
+          (seconds.length > 1 ? " to " + seconds[seconds.length - 1] : "") + ": " +
+          lineDifference(nativeReportAt(bytes, seconds[0]), report));
   const command = (await text(page, "#again-command"));
-  assert.ok(report.includes("to write this file again: " + command + "\n") &&
-    command === "SOURCE_DATE_EPOCH=" + at + " yuxplasm", "the page offers " +
-    JSON.stringify(command) + " beside a report dated " + at);
+  assert.ok(
+      report.includes("to write this file again: " + command + "\n") &&
+          command === "SOURCE_DATE_EPOCH=" + at + " yuxplasm",
+      "the page offers " + JSON.stringify(command) + " beside a report dated " + at);
 }
 
 for (const how of ["HTTP", "file://"]) {
@@ -57,8 +69,9 @@ for (const how of ["HTTP", "file://"]) {
       // Content-Security-Policy refuses them; policy.test.cjs checks the page under it.
       page = await openPage(chromium.browser, url, { bypassCSP: true });
       const ready = await page.evaluate(() => performance.now());
-      t.diagnostic("the page loads from " + url + ", taking input within " + ready.toFixed(0) +
-        " ms of the request");
+      t.diagnostic(
+          "the page loads from " + url + ", taking input within " + ready.toFixed(0) +
+          " ms of the request");
     });
 
     for (const seedTime of pinnedSeedTimes) {
@@ -68,8 +81,9 @@ for (const how of ["HTTP", "file://"]) {
         const bytes = await bytesAt(page, "#download-data", "href");
         sameBytes(nativeFile(seedTime), bytes);
         fs.writeFileSync(path.join(folders.work, "page-" + seedTime + ".dat"), bytes);
-        assert.strictEqual(await attribute(page, "#download-data", "download"), "YUXSPLASM.DAT",
-          "the download is not named YUXSPLASM.DAT");
+        assert.strictEqual(
+            await attribute(page, "#download-data", "download"), "YUXSPLASM.DAT",
+            "the download is not named YUXSPLASM.DAT");
         await checkGeneratedReport(page, bytes, run, seedTime);
         t.diagnostic("the native bytes, in " + run.took + " ms (" + run.status + ")");
       });
@@ -81,8 +95,9 @@ for (const how of ["HTTP", "file://"]) {
       const seed = / from seed (\d+)\n/.exec(await text(page, "#report"));
       const seconds = [];
       for (let second = run.first; second <= run.last; ++second) seconds.push(second % 65536);
-      assert.ok(seed && seconds.includes(Number(seed[1])),
-        "the seed is not the clock's from " + run.first + " to " + run.last);
+      assert.ok(
+          seed && seconds.includes(Number(seed[1])),
+          "the seed is not the clock's from " + run.first + " to " + run.last);
       sameBytes(nativeFile(String(run.first)).subarray(0, 43072), bytes.subarray(0, 43072));
       await checkGeneratedReport(page, bytes, run);
       t.diagnostic("seed " + seed[1] + ", in " + run.took + " ms");
@@ -94,18 +109,21 @@ for (const how of ["HTTP", "file://"]) {
         const what = "seed time " + JSON.stringify(seedTime) + ": ";
         assert.strictEqual(refusal.status, 255, what + "the native generator did not refuse it");
         const said = (await generate(page, seedTime)).status;
-        assert.strictEqual(said, refusal.stderr, what + "the page says " + JSON.stringify(said) +
-          ", not " + JSON.stringify(refusal.stderr));
-        assert.strictEqual(await attribute(page, "#download-data", "href"), null,
-          what + "a refused seed time still offers a file");
+        assert.strictEqual(
+            said, refusal.stderr,
+            what + "the page says " + JSON.stringify(said) + ", not " +
+                JSON.stringify(refusal.stderr));
+        assert.strictEqual(
+            await attribute(page, "#download-data", "href"), null,
+            what + "a refused seed time still offers a file");
       }
     });
 
     // A file generated first: its download must go once another file is inspected.
     check("generate before inspecting", async () => {
       await generate(page, pinnedSeedTimes[0]);
-      assert.notStrictEqual(await attribute(page, "#download-data", "href"), null,
-        "no generated file is offered");
+      assert.notStrictEqual(
+          await attribute(page, "#download-data", "href"), null, "no generated file is offered");
     });
 
     for (const name of caseNames) {
@@ -114,18 +132,20 @@ for (const how of ["HTTP", "file://"]) {
         const started = Date.now();
         const status = await (name === "DROPPED.DAT" ? drop : choose)(page, name);
         const took = Date.now() - started;
-        assert.strictEqual(await attribute(page, "#download-data", "href"), null,
-          "#download-data still offers the generated file");
+        assert.strictEqual(
+            await attribute(page, "#download-data", "href"), null,
+            "#download-data still offers the generated file");
         const report = await text(page, "#report");
-        assert.ok(report === expected.reports[name],
-          "the report differs from the native inspector's: " +
-          lineDifference(expected.reports[name], report));
+        assert.ok(
+            report === expected.reports[name],
+            "the report differs from the native inspector's: " +
+                lineDifference(expected.reports[name], report));
         const whole = !expected.reports[name].includes("but a data file is exactly");
         assert.ok(whole || status === name + " is not a data file.", "the page says: " + status);
         for (const kind of Object.keys(exportOptions)) {
           const offered = await attribute(page, "#download-" + kind, "href") !== null;
-          assert.strictEqual(offered, whole,
-            "the ." + kind + " export is " + (offered ? "" : "not ") + "offered");
+          assert.strictEqual(
+              offered, whole, "the ." + kind + " export is " + (offered ? "" : "not ") + "offered");
         }
         t.diagnostic("the native report, in " + took + " ms");
       });
@@ -135,19 +155,25 @@ for (const how of ["HTTP", "file://"]) {
       await choose(page, freshName);
       for (const kind of Object.keys(exportOptions)) {
         const name = await attribute(page, "#download-" + kind, "download");
-        assert.strictEqual(name, exportName(kind),
-          "#download-" + kind + " is named " + name + ", not " + exportName(kind));
+        assert.strictEqual(
+            name, exportName(kind),
+            "#download-" + kind + " is named " + name + ", not " + exportName(kind));
         sameBytes(expected.exports[kind], await exportBytes(page, kind), name);
       }
       // The picture is made once its place comes into view.
       await page.$eval("#exports", (e) => e.scrollIntoView());
-      await page.waitForFunction(() => document.getElementById("picture").complete &&
-        document.getElementById("picture").hasAttribute("src"), { timeout: stepLimit });
-      sameBytes(expected.exports.png, await bytesAt(page, "#picture", "src"), "the picture's bytes");
-      const shown = await page.$eval("#picture",
-        (e) => e.complete && e.naturalWidth + "x" + e.naturalHeight);
+      await page.waitForFunction(
+          () => document.getElementById("picture").complete &&
+              document.getElementById("picture").hasAttribute("src"),
+          { timeout: stepLimit });
+      sameBytes(
+          expected.exports.png, await bytesAt(page, "#picture", "src"), "the picture's bytes");
+      const shown =
+          await page.$eval("#picture", (e) => e.complete && e.naturalWidth + "x" + e.naturalHeight);
       assert.strictEqual(shown, "1024x248", "the picture shows as " + shown);
-      await page.$eval("#seed-time", (e) => { e.value = ""; });
+      await page.$eval("#seed-time", (e) => {
+        e.value = "";
+      });
     });
   });
 }

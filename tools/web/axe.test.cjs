@@ -13,8 +13,8 @@ const { generateValid, choose, inspectSaying } = require("./page.cjs");
 
 const chromium = session();
 const findings = {};  // axe's violations, by state
-after(() => fs.writeFileSync(path.join(folders.keep, "axe.json"),
-  JSON.stringify(findings, null, 1)));
+after(
+    () => fs.writeFileSync(path.join(folders.keep, "axe.json"), JSON.stringify(findings, null, 1)));
 
 // check STATE: axe-core finds no violation in the page as it is now. target-size (each target
 // 24 by 24 CSS px, or that far from the next) is off by default; it is on here.
@@ -24,14 +24,21 @@ function axe(state, page) {
     if (!await page().evaluate(() => typeof window.axe !== "undefined")) {
       await page().evaluate(source);
     }
-    const violations = await page().evaluate(async () =>
-      (await window.axe.run(document, { resultTypes: ["violations"],
-        rules: { "target-size": { enabled: true } } })).violations.map((v) => ({
-        id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.target.join(" ")),
-      })));
+    const violations = await page().evaluate(
+        async () => (await window.axe.run(document, {
+                      resultTypes: ["violations"],
+                      rules: { "target-size": { enabled: true } }
+                    })).violations.map((v) => ({
+                                         id: v.id,
+                                         impact: v.impact,
+                                         nodes: v.nodes.map((n) => n.target.join(" ")),
+                                       })));
     findings[state] = violations;
-    assert.ok(violations.length === 0, violations.length + " violations: " +
-      violations.map((v) => v.id + " (" + v.nodes.length + ": " + v.nodes[0] + ")").join(", "));
+    assert.ok(
+        violations.length === 0,
+        violations.length + " violations: " +
+            violations.map((v) => v.id + " (" + v.nodes.length + ": " + v.nodes[0] + ")")
+                .join(", "));
   });
 }
 
@@ -56,15 +63,20 @@ describe("on a desktop", () => {
     if (await page.$eval("#play", (e) => e.getAttribute("aria-pressed")) !== "true") {
       await page.click("#play");
     }
-    await page.waitForFunction((f) =>
-      document.getElementById("play").getAttribute("aria-pressed") === "true" &&
-      document.getElementById("frame").value !== f, { timeout: stepLimit }, first)
-      .catch(() => assert.fail("the preview does not play: still at frame " + first + " after " +
-        stepLimit + " ms"));
+    await page
+        .waitForFunction(
+            (f) => document.getElementById("play").getAttribute("aria-pressed") === "true" &&
+                document.getElementById("frame").value !== f,
+            { timeout: stepLimit }, first)
+        .catch(
+            () => assert.fail(
+                "the preview does not play: still at frame " + first + " after " + stepLimit +
+                " ms"));
   });
   axe("preview playing", () => page);
-  for (const [state, name, wanted] of [["a damaged file", "MOVEMENT.DAT", "is a damaged data file"],
-    ["a file that is not a data file", "notes.txt", "is not a data file"]]) {
+  for (const [state, name, wanted] of [
+           ["a damaged file", "MOVEMENT.DAT", "is a damaged data file"],
+           ["a file that is not a data file", "notes.txt", "is not a data file"]]) {
     check("inspect " + name, async () => {
       if (await page.$eval("#play", (e) => e.getAttribute("aria-pressed")) === "true") {
         await page.click("#play");
@@ -104,14 +116,21 @@ describe("on a phone", () => {
         const right = e.getBoundingClientRect().right;
         if (right > width) wide.push((e.id ? "#" + e.id : e.tagName) + " to " + right.toFixed(0));
       }
-      return { overflow: root.scrollWidth - root.clientWidth, wide,
-        touch: shown(".touch-only"), pointer: shown(".pointer-only") };
+      return {
+        overflow: root.scrollWidth - root.clientWidth,
+        wide,
+        touch: shown(".touch-only"),
+        pointer: shown(".pointer-only")
+      };
     }, phone.width);
-    assert.ok(seen.overflow <= 0, "the page scrolls " + seen.overflow + " px sideways at " +
-      phone.width + " px: " + seen.wide.slice(0, 4).join(", "));
-    assert.ok(seen.touch && !seen.pointer,
-      "the Inspect box speaks of dropping files on a touch screen");
-    t.diagnostic("no sideways scrolling at " + phone.width + "x" + phone.height +
-      ", choosing files on a touch screen");
+    assert.ok(
+        seen.overflow <= 0,
+        "the page scrolls " + seen.overflow + " px sideways at " + phone.width +
+            " px: " + seen.wide.slice(0, 4).join(", "));
+    assert.ok(
+        seen.touch && !seen.pointer, "the Inspect box speaks of dropping files on a touch screen");
+    t.diagnostic(
+        "no sideways scrolling at " + phone.width + "x" + phone.height +
+        ", choosing files on a touch screen");
   });
 });

@@ -22,19 +22,35 @@ function folder(name) {
 // (FRESH.DAT, a valid data file, among them); WORK: scratch, where the page's generated files
 // and web-check.png are left; KEEP: what is worth keeping of the audits.
 const folders = {
-  page: folder("YUXPLASM_PAGE_DIR"), native: folder("YUXPLASM_NATIVE_DIR"),
-  cases: folder("YUXPLASM_CASES_DIR"), work: folder("YUXPLASM_WORK_DIR"),
+  page: folder("YUXPLASM_PAGE_DIR"),
+  native: folder("YUXPLASM_NATIVE_DIR"),
+  cases: folder("YUXPLASM_CASES_DIR"),
+  work: folder("YUXPLASM_WORK_DIR"),
   keep: folder("YUXPLASM_KEEP_DIR"),
 };
 
-const stepLimit = 30000;   // ms: what a page that answers at all answers within, on a busy machine
-const checkLimit = 180000; // ms: what one check may take, unless it says otherwise
-const phone = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
-const desktop = { width: 1100, height: 900 };
+const stepLimit = 30000;    // ms: what a page that answers at all answers within, on a busy machine
+const checkLimit = 180000;  // ms: what one check may take, unless it says otherwise
+const phone = {
+  width: 390,
+  height: 844,
+  isMobile: true,
+  hasTouch: true,
+  deviceScaleFactor: 2
+};
+const desktop = {
+  width: 1100,
+  height: 900
+};
 
 const types = {
-  ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css",
-  ".png": "image/png", ".webmanifest": "application/manifest+json", ".wasm": "application/wasm",
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".mjs": "text/javascript",
+  ".css": "text/css",
+  ".png": "image/png",
+  ".webmanifest": "application/manifest+json",
+  ".wasm": "application/wasm",
 };
 
 // A folder over HTTP on 127.0.0.1, at a port the system picks; its root is index.html.
@@ -52,9 +68,11 @@ function serve(dir) {
 
 // Chromium with its profile in PROFILE_DIR.
 function launch(profileDir, extraFlags = []) {
-  const flags = ["--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
-    "--no-first-run", "--disable-background-networking", "--disable-component-update",
-    "--disable-sync", "--user-data-dir=" + profileDir, ...extraFlags];
+  const flags = [
+    "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+    "--disable-background-networking", "--disable-component-update", "--disable-sync",
+    "--user-data-dir=" + profileDir, ...extraFlags
+  ];
   return puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: true, args: flags });
 }
 
@@ -84,8 +102,8 @@ const troubles = [];
 
 // The page at URL in a new tab, once it takes input. BYPASS_CSP lets a check read the bytes
 // behind the page's links with fetch(), which the page's own policy refuses it.
-async function openPage(browser, url,
-  { viewport = desktop, scheme = "light", bypassCSP = false } = {}) {
+async function openPage(
+    browser, url, { viewport = desktop, scheme = "light", bypassCSP = false } = {}) {
   const page = await browser.newPage();
   page.on("pageerror", (error) => troubles.push("page error: " + error.message));
   page.on("console", (message) => {
@@ -93,12 +111,16 @@ async function openPage(browser, url,
       troubles.push("console " + message.type() + ": " + message.text());
     }
   });
-  page.on("requestfailed",
-    (request) => troubles.push("request failed: " + request.url().slice(0, 120)));
+  page.on(
+      "requestfailed",
+      (request) => troubles.push("request failed: " + request.url().slice(0, 120)));
   // Chromium reports a blocked resource in its own log, not in the page's console.
-  await page.evaluateOnNewDocument(() => document.addEventListener("securitypolicyviolation",
-    (event) => console.error("blocked by the CSP (" + event.violatedDirective + "): " +
-      (event.blockedURI || "inline") + " at line " + event.lineNumber)));
+  await page.evaluateOnNewDocument(
+      () => document.addEventListener(
+          "securitypolicyviolation",
+          (event) => console.error(
+              "blocked by the CSP (" + event.violatedDirective +
+              "): " + (event.blockedURI || "inline") + " at line " + event.lineNumber)));
   await page.setViewport(viewport);
   await page.emulateMediaFeatures([{ name: "prefers-color-scheme", value: scheme }]);
   if (bypassCSP) await page.setBypassCSP(true);
@@ -110,12 +132,13 @@ async function openPage(browser, url,
 // Waits for the page to take input: its Generate button enabled.
 async function whenReady(page) {
   try {
-    await page.waitForFunction(() => !document.getElementById("generate").disabled,
-      { timeout: stepLimit });
+    await page.waitForFunction(
+        () => !document.getElementById("generate").disabled, { timeout: stepLimit });
   } catch (error) {
-    assert.fail("the page is not ready after " + stepLimit + " ms: " +
-      await page.$eval("#status", (e) => e.textContent).catch(() => "no #status") + " " +
-      troubles.join("; "));
+    assert.fail(
+        "the page is not ready after " + stepLimit +
+        " ms: " + await page.$eval("#status", (e) => e.textContent).catch(() => "no #status") +
+        " " + troubles.join("; "));
   }
 }
 
@@ -139,5 +162,14 @@ function check(name, body, { timeout = checkLimit } = {}) {
 }
 
 module.exports = {
-  folders, stepLimit, phone, desktop, serve, launch, session, openPage, whenReady, check,
+  folders,
+  stepLimit,
+  phone,
+  desktop,
+  serve,
+  launch,
+  session,
+  openPage,
+  whenReady,
+  check,
 };

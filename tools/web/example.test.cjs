@@ -24,27 +24,30 @@ const width = 320, height = 200;
 const ppmHeader = "P6\n" + width + " " + height + "\n255\n";
 
 function runNative(program, args) {
-  const run = spawnSync(path.join(folders.native, program), args,
-    { timeout: 60000, maxBuffer: 1 << 24 });
+  const run =
+      spawnSync(path.join(folders.native, program), args, { timeout: 60000, maxBuffer: 1 << 24 });
   if (run.error) assert.fail(program + " did not run: " + run.error.message);
   return run;
 }
 
 // The pixels of a binary PPM as RGB, the header checked.
 function ppmPixels(ppm, what) {
-  assert.strictEqual(ppm.subarray(0, ppmHeader.length).toString("latin1"), ppmHeader,
-    what + " is not a 320 x 200 PPM");
+  assert.strictEqual(
+      ppm.subarray(0, ppmHeader.length).toString("latin1"), ppmHeader,
+      what + " is not a 320 x 200 PPM");
   return ppm.subarray(ppmHeader.length);
 }
 
 // Where two RGB pictures first differ, with both colours.
 function sameFrame(expected, found, what) {
-  assert.strictEqual(found.length, expected.length, what + ": " + found.length + " bytes of pixels");
+  assert.strictEqual(
+      found.length, expected.length, what + ": " + found.length + " bytes of pixels");
   for (let k = 0; k < expected.length; k += 3) {
     if (expected.compare(found, k, k + 3, k, k + 3) !== 0) {
       const colour = (rgb) => [...rgb.subarray(k, k + 3)].join(" ");
-      assert.fail(what + ": pixel (" + (k / 3) % width + ", " + Math.floor(k / 3 / width) +
-        ") is " + colour(found) + ", not " + colour(expected));
+      assert.fail(
+          what + ": pixel (" + (k / 3) % width + ", " + Math.floor(k / 3 / width) + ") is " +
+          colour(found) + ", not " + colour(expected));
     }
   }
 }
@@ -86,8 +89,10 @@ before(async () => {
     fresh: exampleFolder("fresh", exported(fresh)),
     offGrid: exampleFolder("off-grid", exported(offGridFile)),
     missing: exampleFolder("missing", null),
-    short: exampleFolder("short", () => "export const movement = new Int16Array(19998);\n" +
-      "export const palette = new Uint8Array(3072);\n"),
+    short: exampleFolder(
+        "short",
+        () => "export const movement = new Int16Array(19998);\n" +
+            "export const palette = new Uint8Array(3072);\n"),
   };
   for (const [name, dir] of Object.entries(folderOf)) {
     sites[name] = await serve(dir);
@@ -112,8 +117,9 @@ after(async () => {
 async function shownFrame(site, n) {
   await page.goto("about:blank");
   await page.goto(sites[site].url + "#frame=" + n, { timeout: stepLimit });
-  await page.waitForFunction((k) => document.getElementById("screen").dataset.frame === String(k),
-    { timeout: stepLimit }, n);
+  await page.waitForFunction(
+      (k) => document.getElementById("screen").dataset.frame === String(k), { timeout: stepLimit },
+      n);
   const rgba = Buffer.from(await page.evaluate(() => {
     const canvas = document.getElementById("screen");
     return Array.from(canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data);
@@ -129,8 +135,9 @@ function previewFrame(dataFile, n) {
   return ppmPixels(run.stdout, "preview_frame's frame " + n);
 }
 
-for (const [site, dataFile, what] of [["fresh", fresh, "a fresh file"],
-  ["offGrid", offGridFile, "a file whose records leave the grid"]]) {
+for (const [site, dataFile, what] of [
+         ["fresh", fresh, "a fresh file"],
+         ["offGrid", offGridFile, "a file whose records leave the grid"]]) {
   check("the web example's frames of " + what, async (t) => {
     for (const n of frames) {
       sameFrame(previewFrame(dataFile, n), await shownFrame(site, n), "frame " + n);
@@ -147,8 +154,8 @@ check("the web example's screenshot", async (t) => {
   assert.ok(asked, shots[0] + " is not named plasma-web-N.png");
   const decoded = runNative("png_pixels", [path.join(exampleDir, shots[0])]);
   assert.strictEqual(decoded.status, 0, "png_pixels: " + decoded.stderr);
-  sameFrame(await shownFrame("fresh", Number(asked[1])), ppmPixels(decoded.stdout, shots[0]),
-    shots[0]);
+  sameFrame(
+      await shownFrame("fresh", Number(asked[1])), ppmPixels(decoded.stdout, shots[0]), shots[0]);
   t.diagnostic(shots[0] + " is the example's frame " + asked[1]);
 });
 
@@ -162,17 +169,19 @@ check("the web example plays", async (t) => {
     }, { timeout: stepLimit }, shown.at(-1));
     shown.push(await page.$eval("#screen", (canvas) => canvas.dataset.frame));
   }
-  assert.ok(shown.every((n, k) => k === 0 || Number(n) > Number(shown[k - 1])),
-    "the frames shown go " + shown.join(", "));
+  assert.ok(
+      shown.every((n, k) => k === 0 || Number(n) > Number(shown[k - 1])),
+      "the frames shown go " + shown.join(", "));
   await page.screenshot({ path: path.join(folders.work, "web-check-example.png") });
   assert.deepStrictEqual(troubles, []);
   t.diagnostic("frames " + shown.join(", ") + " in turn");
 });
 
-for (const [site, said] of [
-  ["missing", "plasma.mjs could not be loaded beside this page"],
-  ["short", "plasma.mjs holds 19998 movement values and 3072 palette values, not a data " +
-    "file's 20000 and 3072."]]) {
+for (const [site, said] of [["missing", "plasma.mjs could not be loaded beside this page"], [
+       "short",
+       "plasma.mjs holds 19998 movement values and 3072 palette values, not a data " +
+           "file's 20000 and 3072."
+     ]]) {
   check("the web example with a " + site + " plasma.mjs", async (t) => {
     troubles.length = 0;
     await page.goto(sites[site].url, { timeout: stepLimit });

@@ -21,12 +21,12 @@ module.exports = async function* firstFailure(source) {
     }
     told = true;
     const error = data.details.error;
-    let reason = error.cause instanceof Error ? error.cause.message
-      : String(error.cause || error.message);
+    let reason =
+        error.cause instanceof Error ? error.cause.message : String(error.cause || error.message);
     // A test file that ended before its tests did, said why on its standard error.
     if (error.exitCode !== undefined && stderrError) reason += ": " + stderrError;
     // node:assert follows a message of ours with a blank line and its diff of the values.
     yield plain([...names.slice(0, data.nesting), data.name].join(": ")) + "\t" +
-      reason.trim().split("\n\n")[0].replace(/\s*\n\s*/g, " ") + "\n";
+        reason.trim().split("\n\n")[0].replace(/\s*\n\s*/g, " ") + "\n";
   }
 };

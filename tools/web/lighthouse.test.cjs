@@ -25,8 +25,12 @@ for (let run = 1; run <= runs; ++run) {
   check("Lighthouse run " + run, async (t) => {
     const { default: lighthouse } = await import(pathToFileURL(require.resolve("lighthouse")).href);
     const port = Number(new URL(chromium.browser.wsEndpoint()).port);
-    const result = await lighthouse(chromium.served, { port, output: "json", logLevel: "error",
-      onlyCategories: ["performance", ...perfectCategories] });
+    const result = await lighthouse(chromium.served, {
+      port,
+      output: "json",
+      logLevel: "error",
+      onlyCategories: ["performance", ...perfectCategories]
+    });
     assert.ok(result && result.lhr, "Lighthouse gave no report");
     fs.writeFileSync(path.join(folders.keep, "lighthouse-" + run + ".json"), result.report);
     const { categories, audits, runtimeError } = result.lhr;
@@ -36,10 +40,14 @@ for (let run = 1; run <= runs; ++run) {
       scores[id] = Math.round(category.score * 100);
     }
     for (const id of perfectCategories) {
-      const failing = categories[id].auditRefs.filter((ref) => ref.weight > 0 &&
-        audits[ref.id].score !== null && audits[ref.id].score < 1).map((ref) => ref.id);
-      assert.strictEqual(scores[id], 100,
-        id + " " + scores[id] + ", not 100: " + failing.join(", "));
+      const failing = categories[id]
+                          .auditRefs
+                          .filter(
+                              (ref) => ref.weight > 0 && audits[ref.id].score !== null &&
+                                  audits[ref.id].score < 1)
+                          .map((ref) => ref.id);
+      assert.strictEqual(
+          scores[id], 100, id + " " + scores[id] + ", not 100: " + failing.join(", "));
     }
     performance.push(scores.performance);
     t.diagnostic(Object.entries(scores).map(([id, score]) => id + " " + score).join(", "));
@@ -48,7 +56,9 @@ for (let run = 1; run <= runs; ++run) {
 
 check("Lighthouse performance", async (t) => {
   const median = [...performance].sort((a, b) => a - b)[Math.floor(runs / 2)];
-  assert.ok(median >= medianPerformance, "median " + median + " over " + performance.join(", ") +
-    ", not " + medianPerformance + " or more");
+  assert.ok(
+      median >= medianPerformance,
+      "median " + median + " over " + performance.join(", ") + ", not " + medianPerformance +
+          " or more");
   t.diagnostic("median " + median + " over " + performance.join(", "));
 });

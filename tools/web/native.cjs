@@ -9,22 +9,29 @@ const { spawnSync } = require("node:child_process");
 const { folders } = require("./browser.cjs");
 
 // Each export's key, the native inspector's option and the name the page downloads it as.
-const exportOptions = { png: "--png", gpl: "--gpl", h: "--c-header", inc: "--asm", mjs: "--js",
-  animation: "--animation" };
+const exportOptions = {
+  png: "--png",
+  gpl: "--gpl",
+  h: "--c-header",
+  inc: "--asm",
+  mjs: "--js",
+  animation: "--animation"
+};
 const exportName = (kind) => kind === "animation" ? "plasma-animation.png" : "plasma." + kind;
 const freshName = "FRESH.DAT";
 
 // Runs a native program; its status and output, or a failure when it cannot run or hangs.
 function runNative(program, args, options = {}) {
-  const result = spawnSync(path.join(folders.native, program), args,
-    { timeout: 60000, encoding: "utf8", ...options });
+  const result = spawnSync(
+      path.join(folders.native, program), args, { timeout: 60000, encoding: "utf8", ...options });
   if (result.error) assert.fail(program + " did not run: " + result.error.message);
   return result;
 }
 
 function firstDifference(a, b) {
   const n = Math.min(a.length, b.length);
-  for (let k = 0; k < n; ++k) if (a[k] !== b[k]) return "at offset " + k;
+  for (let k = 0; k < n; ++k)
+    if (a[k] !== b[k]) return "at offset " + k;
   return "in length: " + b.length + " bytes, not " + a.length;
 }
 
@@ -37,8 +44,9 @@ function lineDifference(expected, found) {
 }
 
 function sameBytes(expected, found, what = "bytes") {
-  assert.ok(expected.equals(found),
-    what + " differ from the native program's " + firstDifference(expected, found));
+  assert.ok(
+      expected.equals(found),
+      what + " differ from the native program's " + firstDifference(expected, found));
 }
 
 // The native programs' view of the cases: each file's report, and the fresh file's exports.
@@ -46,8 +54,9 @@ function nativeExpectations() {
   const reports = {};
   for (const name of fs.readdirSync(folders.cases)) {
     const run = runNative("yuxplasm-inspect", ["--", name], { cwd: folders.cases });
-    assert.ok(run.status === 0 || run.status === 1,
-      "the native inspector on " + name + ": status " + run.status + ": " + run.stderr);
+    assert.ok(
+        run.status === 0 || run.status === 1,
+        "the native inspector on " + name + ": status " + run.status + ": " + run.stderr);
     reports[name] = run.stdout;
   }
   const exportsDir = fs.mkdtempSync(path.join(folders.work, "native-exports-"));
@@ -67,8 +76,8 @@ function nativeExpectations() {
 // The native generator's run with SOURCE_DATE_EPOCH set to SEED_TIME, in a folder of its own.
 function generatorRun(seedTime) {
   const dir = fs.mkdtempSync(path.join(folders.work, "native-run-"));
-  const run = runNative("yuxplasm", [],
-    { cwd: dir, env: { ...process.env, SOURCE_DATE_EPOCH: seedTime } });
+  const run =
+      runNative("yuxplasm", [], { cwd: dir, env: {...process.env, SOURCE_DATE_EPOCH: seedTime } });
   run.file = path.join(dir, "YUXSPLASM.DAT");
   return run;
 }
@@ -76,8 +85,8 @@ function generatorRun(seedTime) {
 // The native generator's file for a SOURCE_DATE_EPOCH.
 function nativeFile(seedTime) {
   const run = generatorRun(seedTime);
-  assert.strictEqual(run.status, 0,
-    "the native generator: status " + run.status + ": " + run.stderr);
+  assert.strictEqual(
+      run.status, 0, "the native generator: status " + run.status + ": " + run.stderr);
   return fs.readFileSync(run.file);
 }
 
@@ -91,6 +100,13 @@ function nativeReportAt(bytes, second) {
 }
 
 module.exports = {
-  exportOptions, exportName, freshName, lineDifference, sameBytes, nativeExpectations,
-  generatorRun, nativeFile, nativeReportAt,
+  exportOptions,
+  exportName,
+  freshName,
+  lineDifference,
+  sameBytes,
+  nativeExpectations,
+  generatorRun,
+  nativeFile,
+  nativeReportAt,
 };

@@ -51,7 +51,9 @@ async function exportBytes(page, kind) {
 // Waits for the status line to change after an action; its new text.
 async function statusAfter(page, action) {
   const before = await text(page, "#status");
-  await page.$eval("#status", (e) => { e.textContent = ""; });
+  await page.$eval("#status", (e) => {
+    e.textContent = "";
+  });
   await action();
   try {
     await page.waitForFunction(() => {
@@ -59,8 +61,8 @@ async function statusAfter(page, action) {
       return status.textContent !== "" && status.getAttribute("aria-busy") !== "true";
     }, { timeout: stepLimit });
   } catch (error) {
-    assert.fail("the page said nothing within " + stepLimit + " ms (status before: " + before +
-      ")");
+    assert.fail(
+        "the page said nothing within " + stepLimit + " ms (status before: " + before + ")");
   }
   return text(page, "#status");
 }
@@ -68,22 +70,27 @@ async function statusAfter(page, action) {
 // Generates with a seed time typed in #seed-time: the status line, how long the page took, and
 // the clock's seconds read in the page before and after.
 async function generate(page, seedTime) {
-  await page.$eval("#seed-time", (e, v) => { e.value = v; }, seedTime);
+  await page.$eval("#seed-time", (e, v) => {
+    e.value = v;
+  }, seedTime);
   const clockBefore = await page.evaluate(() => Date.now());
   const started = Date.now();
   const status = await statusAfter(page, () => page.click("#generate"));
   const took = Date.now() - started;
   const clockAfter = await page.evaluate(() => Date.now());
   return {
-    status, took, first: Math.floor(clockBefore / 1000), last: Math.floor(clockAfter / 1000),
+    status,
+    took,
+    first: Math.floor(clockBefore / 1000),
+    last: Math.floor(clockAfter / 1000),
   };
 }
 
 // Generates with a seed time, and fails unless the page calls the file valid; the run.
 async function generateValid(page, seedTime = "1700000000") {
   const run = await generate(page, seedTime);
-  assert.ok(run.status.includes("YUXSPLASM.DAT is a valid data file"),
-    "the page says: " + run.status);
+  assert.ok(
+      run.status.includes("YUXSPLASM.DAT is a valid data file"), "the page says: " + run.status);
   return run;
 }
 
@@ -124,8 +131,8 @@ const dropOnPage = `(files) => {
 // Files of the cases dropped on the page; the status line after.
 async function drop(page, ...names) {
   const carrier = await carrying(page, ...names);
-  return statusAfter(page, () => carrier.evaluate((input, code) => eval(code)(input.files),
-    dropOnPage));
+  return statusAfter(
+      page, () => carrier.evaluate((input, code) => eval(code)(input.files), dropOnPage));
 }
 
 // A canvas's pixels, read through a copy made for reading, which the browser does not ask to
@@ -142,8 +149,9 @@ const pixelsOf = `(c) => {
 // Scrolls a plot into view, where the page draws it, and waits until it is drawn.
 async function plotInView(page, id) {
   await page.$eval("#" + id, (e) => e.scrollIntoView({ block: "center" }));
-  await page.waitForFunction((i) => document.getElementById(i).getAttribute("aria-busy") === "false",
-    { timeout: stepLimit }, id);
+  await page.waitForFunction(
+      (i) => document.getElementById(i).getAttribute("aria-busy") === "false",
+      { timeout: stepLimit }, id);
 }
 
 // Moves a range input to VALUE as a user does.
@@ -153,6 +161,21 @@ const setRange = (page, selector, value) => page.$eval(selector, (e, v) => {
 }, value);
 
 module.exports = {
-  text, attribute, pause, bytesAt, makeExport, exportBytes, statusAfter, generate, generateValid, choose,
-  inspectSaying, carrying, dropOnPage, drop, pixelsOf, plotInView, setRange,
+  text,
+  attribute,
+  pause,
+  bytesAt,
+  makeExport,
+  exportBytes,
+  statusAfter,
+  generate,
+  generateValid,
+  choose,
+  inspectSaying,
+  carrying,
+  dropOnPage,
+  drop,
+  pixelsOf,
+  plotInView,
+  setRange,
 };

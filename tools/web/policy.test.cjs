@@ -9,12 +9,12 @@ const { generateValid, inspectSaying } = require("./page.cjs");
 
 const chromium = session();
 
-for (const [how, url] of [["over HTTP", () => chromium.served],
-  ["from file://", () => chromium.opened]]) {
+for (const [how, url] of [
+         ["over HTTP", () => chromium.served], ["from file://", () => chromium.opened]]) {
   check("CSP " + how, async (t) => {
     const page = await openPage(chromium.browser, url());
     const policy = await page.$eval("meta[http-equiv='Content-Security-Policy']", (e) => e.content)
-      .catch(() => assert.fail("the page has no Content-Security-Policy"));
+                       .catch(() => assert.fail("the page has no Content-Security-Policy"));
     for (const allowance of ["'unsafe-inline'", "'unsafe-eval'"]) {
       assert.ok(!policy.includes(allowance), "the policy allows " + allowance);
     }

@@ -31,7 +31,8 @@ function workerOf(dir) {
   const listed = /const files = \[([^\]]*)\]/.exec(worker);
   assert.ok(named && listed, dir + "/sw.js names no cache or no files");
   return {
-    name: /const cacheName = "([^"]+)"/.exec(worker)[1], version: named[1],
+    name: /const cacheName = "([^"]+)"/.exec(worker)[1],
+    version: named[1],
     files: JSON.parse("[" + listed[1] + "]"),
   };
 }
@@ -47,19 +48,23 @@ function copyPage(dir, date) {
 // it, under the cache name its new content gives.
 function makeLaterBuild() {
   copyPage(later, new Date());
-  fs.appendFileSync(path.join(later, "page.js"),
-    "\ndocument.documentElement.dataset.build = " + JSON.stringify(mark) + ";\n");
+  fs.appendFileSync(
+      path.join(later, "page.js"),
+      "\ndocument.documentElement.dataset.build = " + JSON.stringify(mark) + ";\n");
   const built = workerOf(later);
-  execFileSync("cmake", ["-DDIR=" + later, "-DVERSION=" + built.version,
-    "-DFILES=" + built.files.join(","), "-DTEMPLATE=" + path.join(root, "web", "sw.js.in"),
-    "-DOUTPUT=" + path.join(later, "sw.js"), "-P", path.join(root, "web", "worker.cmake")]);
+  execFileSync("cmake", [
+    "-DDIR=" + later, "-DVERSION=" + built.version, "-DFILES=" + built.files.join(","),
+    "-DTEMPLATE=" + path.join(root, "web", "sw.js.in"), "-DOUTPUT=" + path.join(later, "sw.js"),
+    "-P", path.join(root, "web", "worker.cmake")
+  ]);
   return workerOf(later);
 }
 
 // The README's server on SITE, at a port the system picks; its URL.
 function serveWithPython() {
-  server = spawn("python3", ["-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
-    "--directory", site], { stdio: ["ignore", "pipe", "ignore"] });
+  server = spawn(
+      "python3", ["-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", site],
+      { stdio: ["ignore", "pipe", "ignore"] });
   return new Promise((resolve, reject) => {
     let said = "";
     server.stdout.on("data", (chunk) => {
@@ -84,21 +89,25 @@ const cached = (page) => page.evaluate(async () => {
 check("update", async (t) => {
   const first = workerOf(folders.page);
   const second = makeLaterBuild();
-  assert.notStrictEqual(second.name, first.name, "the later build's cache has the earlier one's name");
+  assert.notStrictEqual(
+      second.name, first.name, "the later build's cache has the earlier one's name");
   copyPage(site, dayAgo);
   const url = await serveWithPython();
   browser = await launch(fs.mkdtempSync(path.join(folders.work, "profile-")));
   const page = await openPage(browser, url);
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null,
-    { timeout: stepLimit }).catch(() =>
-    assert.fail("no service worker controls the page after " + stepLimit + " ms"));
+  await page
+      .waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: stepLimit })
+      .catch(() => assert.fail("no service worker controls the page after " + stepLimit + " ms"));
 
   // The later build replaces the earlier one's files, which the browser keeps from its visit.
-  for (const name of fs.readdirSync(later)) fs.copyFileSync(path.join(later, name), path.join(site, name));
+  for (const name of fs.readdirSync(later))
+    fs.copyFileSync(path.join(later, name), path.join(site, name));
   await page.reload({ timeout: stepLimit });
   await whenReady(page);
-  await page.waitForSelector("#update button", { timeout: stepLimit }).catch(() =>
-    assert.fail("the page does not say that a new build is ready after " + stepLimit + " ms"));
+  await page.waitForSelector("#update button", { timeout: stepLimit })
+      .catch(
+          () => assert.fail(
+              "the page does not say that a new build is ready after " + stepLimit + " ms"));
   const said = await page.$eval("#update", (e) => e.textContent);
   assert.strictEqual(await build(page), "", "the later build ran before the page offered it");
 
@@ -106,10 +115,14 @@ check("update", async (t) => {
   await whenReady(page);
   assert.strictEqual(await build(page), mark, "after the reload the page runs the earlier build");
   const caches = await cached(page);
-  assert.deepStrictEqual(Object.keys(caches), [second.name], "the caches are " +
-    Object.keys(caches).join(", ") + ", not the later build's " + second.name + " alone");
-  assert.ok(caches[second.name].includes(mark),
-    "the later build's cache holds the earlier build's page.js");
-  t.diagnostic("over python3 -m http.server, with the earlier build's files a day old: \"" +
-    said + "\", then the later build runs from " + second.name + " alone");
+  assert.deepStrictEqual(
+      Object.keys(caches), [second.name],
+      "the caches are " + Object.keys(caches).join(", ") + ", not the later build's " +
+          second.name + " alone");
+  assert.ok(
+      caches[second.name].includes(mark),
+      "the later build's cache holds the earlier build's page.js");
+  t.diagnostic(
+      "over python3 -m http.server, with the earlier build's files a day old: \"" + said +
+      "\", then the later build runs from " + second.name + " alone");
 });
