@@ -59,6 +59,19 @@ describe("over HTTP", () => {
     return ready;
   }
 
+  // Keeps the first screen as web-check-NAME-first.png, then the whole page, every plot drawn,
+  // as web-check-NAME.png: a plot is drawn when it comes into view, so the window is first made
+  // as tall as the page.
+  async function shoot(name, viewport) {
+    const file = (suffix) => path.join(folders.work, "web-check-" + name + suffix + ".png");
+    await page.screenshot({ path: file("-first") });
+    const height = await page.evaluate(() => document.documentElement.scrollHeight);
+    await page.setViewport({...viewport, height });
+    await page.waitForFunction(
+        () => !document.querySelector("canvas[aria-busy='true']"), { timeout: stepLimit });
+    await page.screenshot({ path: file(""), fullPage: true });
+  }
+
   // Screenshots of a damaged file shown beside a fresh one, on a desktop and a phone, light and
   // dark; the times from a reload to the page taking input.
   after(async () => {
@@ -68,8 +81,7 @@ describe("over HTTP", () => {
              ["desktop-light", desktop, "light"], ["desktop-dark", desktop, "dark"],
              ["phone-light", phone, "light"], ["phone-dark", phone, "dark"]]) {
       ready.push(await showAt(viewport, scheme));
-      await page.screenshot(
-          { path: path.join(folders.work, "web-check-" + name + ".png"), fullPage: true });
+      await shoot(name, viewport);
     }
     // A figure, not a check: the runner passes it on as a comment.
     console.log(
