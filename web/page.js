@@ -506,15 +506,21 @@ function start(program) {
   // What moves over each plot: the layer is put back only when it changes.
   const moving = { paths: () => state.frame, "palette-plot": () => state.entry, random: () => 0 };
 
-  // A plot is drawn once it comes into view; one out of view that shows another file is
-  // emptied at once. Its aria-busy says whether it is yet to be drawn.
+  // A plot is drawn once it comes into view, in a task of its own; one in view with no tables
+  // to show (a refusal, a file that is not a data file) is drawn empty at once, and one out of
+  // view that shows another file is emptied at once. Its aria-busy says whether it is yet to
+  // be drawn.
   function renderPlots() {
     for (const id of Object.keys(plots)) {
       const layer = layers[id];
-      const current = layer && layer.shown === state.shown && layer.look === look;
+      let current = layer && layer.shown === state.shown && layer.look === look;
+      if (!current && inView.has(id) && !(state.shown && state.shown.tables)) {
+        drawLayer(id);
+        current = true;
+      }
       putAttribute(id, "aria-busy", current ? "false" : "true");
       if (current) {
-        if (layer.over !== moving[id]() && inView.has(id)) overLayer(id);
+        if (layers[id].over !== moving[id]() && inView.has(id)) overLayer(id);
       } else if (inView.has(id)) {
         if (!pending.includes(id)) pending.push(id);
       } else if (emptied[id] !== state.shown) {
@@ -531,21 +537,27 @@ function start(program) {
     }
   }
 
+  // Draws a plot's layer for the file shown.
+  function drawLayer(id) {
+    const area = plots[id](state.shown && state.shown.tables);
+    const canvas = element(id);
+    layers[id] = {
+      shown: state.shown,
+      look,
+      canvas: copyOf(canvas),
+      area,
+      ratio: canvas.width / canvas.getBoundingClientRect().width || 1
+    };
+    emptied[id] = undefined;
+  }
+
   // Draws one plot's layer; once none is left, makes the picture and says the work is done.
   function drawPending() {
     pending.scheduled = 0;
     const id = pending.shift();
     if (id) {
-      const area = plots[id](state.shown && state.shown.tables);
-      const canvas = element(id);
-      layers[id] = {
-        shown: state.shown,
-        look,
-        canvas: copyOf(canvas),
-        area,
-        ratio: canvas.width / canvas.getBoundingClientRect().width || 1
-      };
-      emptied[id] = undefined;
+      const layer = layers[id];
+      if (!(layer && layer.shown === state.shown && layer.look === look)) drawLayer(id);
     } else {
       if (pictureInView() && state.shown && state.shown.tables && !state.shown.made[picture.key]) {
         makeExport(picture);
